@@ -1,0 +1,86 @@
+// The small interfaces through which kws reaches the outside world: output
+// streams, files, directories, the keyboard at a pause, and the end of the run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kws {
+
+// A stream of output bytes (standard output or standard error).
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Queues or writes the bytes; a failed write is dropped silently.
+  virtual void write(std::string_view bytes) = 0;
+  // Writes out whatever is queued.
+  virtual void flush() = 0;
+};
+
+// A file opened read-only and read as raw bytes.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  // Opens the file for reading; false when it cannot be opened.
+  virtual bool open(const char* path) = 0;
+  // Reads up to `size` bytes and returns how many; 0 at the end of the file
+  // or on a failed read, which counts as the end.
+  virtual std::size_t read(std::uint8_t* into, std::size_t size) = 0;
+  // Closes the file; failures are ignored.
+  virtual void close() = 0;
+};
+
+// The entries of one directory, in the directory's own order.
+class DirectoryLister {
+ public:
+  virtual ~DirectoryLister() = default;
+  // Starts listing `directory`; false when it cannot be read.
+  virtual bool open(const char* directory) = 0;
+  // The next entry's name, or nullptr at the end. The name stays valid until
+  // the next call.
+  virtual const char* next() = 0;
+  // Whether the entry `name` of the open directory is a regular file, links
+  // followed.
+  virtual bool is_regular_file(const char* name) = 0;
+  // Ends the listing.
+  virtual void close() = 0;
+};
+
+// The keyboard as the pause uses it: the controlling terminal, never
+// standard input.
+class PauseKeys {
+ public:
+  // What `wait_key` returns when there is no terminal to read from.
+  static constexpr int no_terminal = -1;
+
+  virtual ~PauseKeys() = default;
+  // Throws away keys typed ahead and readies the terminal for one key.
+  virtual void drop_type_ahead() = 0;
+  // Waits for one key and returns its byte, or `no_terminal`.
+  virtual int wait_key() = 0;
+  // Puts the terminal back as it was before the pause, if it was changed.
+  virtual void restore() = 0;
+};
+
+// How the run ends once it has decided to: the process exits.
+class RunEnd {
+ public:
+  virtual ~RunEnd() = default;
+  // Ends the run with `exit_code`; never returns.
+  [[noreturn]] virtual void end(int exit_code) = 0;
+};
+
+// Everything of the platform that one run uses.
+struct Platform {
+  ByteSink& out;
+  ByteSink& err;
+  FileSource& file;
+  DirectoryLister& directory;
+  PauseKeys& keys;
+  RunEnd& run_end;
+  bool stdout_is_file;      // standard output is not a character device
+  bool stderr_is_terminal;  // standard error is a terminal
+};
+
+}  // namespace kws

@@ -1,0 +1,67 @@
+// The listing: every output line of kws leaves through emit_line, found lines
+// through report_line; the "-- More --" pause, the screen copy, Ctrl-C and the
+// end of the run.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io.h"
+#include "settings.h"
+
+namespace kws {
+
+// Set by the SIGINT handler; the one mutable global of the tool.
+extern volatile std::sig_atomic_t interrupt_requested;
+
+// The screen rows listed between two pauses.
+inline constexpr int rows_per_page = 24;
+// Characters of a line's text that a reported line keeps.
+inline constexpr std::size_t reported_text_length = 79;
+// A listing line longer than this takes two screen rows.
+inline constexpr std::size_t screen_width = 80;
+
+class Listing {
+ public:
+  Listing(const SearchSettings& settings, Platform& platform);
+
+  // Writes one listing line, pausing first when a screenful has been shown.
+  void emit_line(std::string_view text);
+  // Formats one found line (prefix, number, at most 79 characters of text).
+  void report_line(std::string_view text, std::uint64_t line_number);
+  // Ends the run with exit code 1 when Ctrl-C was pressed; cheap to call.
+  void check_interrupt() {
+    if (interrupt_requested) end_by_interrupt();
+  }
+  // Sets the text put before every reported line of the current file.
+  void set_file_prefix(std::string_view name_or_empty);
+
+  // Writes `message` to standard error and ends the run with exit code 1.
+  [[noreturn]] void fail(std::string_view message);
+  // Restores the terminal and writes out both streams; the normal end.
+  void finish();
+  // Restores the terminal, writes out both streams and ends the run.
+  [[noreturn]] void end_run(int exit_code);
+  // The end by Ctrl-C: a line end on a terminal's standard error, then exit 1.
+  [[noreturn]] void end_by_interrupt();
+
+  // Screen rows listed since the last pause.
+  int page_rows() const { return page_rows_; }
+
+ private:
+  void pause();
+  // Whether the listing shows on the screen, so rows count and pauses come.
+  bool reaches_screen() const {
+    return !settings_.output_is_file || settings_.tee_to_screen;
+  }
+
+  const SearchSettings& settings_;
+  Platform& platform_;
+  int page_rows_ = 0;
+  std::string file_prefix_;
+  std::string line_;  // reused for every reported line
+};
+
+}  // namespace kws

@@ -1,0 +1,24 @@
+// kws: sets up the real input and output and runs one search.
+#include <string_view>
+#include <vector>
+
+#include "posix_io.h"
+#include "run.h"
+
+int main(int argc, char** argv) {
+  kws::install_signal_handlers();
+  const bool to_file = kws::stdout_is_file();
+  // A file or pipe may take the listing in blocks; on a character device
+  // each line goes out at once.
+  kws::FdSink out(1, true);
+  kws::FdSink err(2, false);
+  kws::PosixFile file;
+  kws::PosixDirectory directory;
+  kws::TerminalKeys keys;
+  kws::ProcessEnd process_end;
+  kws::Platform platform{out,        err,  file,    directory,
+                         keys,       process_end, to_file,
+                         kws::stderr_is_terminal()};
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return kws::run(arguments, platform);
+}

@@ -1,0 +1,145 @@
+// Compares the compiled strings with the data and reports found lines.
+#include "matcher.h"
+
+#include <array>
+
+#include "listing.h"
+
+namespace kws {
+namespace {
+
+constexpr std::uint8_t period = '.';
+constexpr std::uint8_t cr = '\r';
+constexpr std::uint8_t lf = '\n';
+constexpr std::uint8_t tab = '\t';
+
+std::uint8_t fold(std::uint8_t c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;
+}
+
+bool is_line_end(std::uint8_t c) { return c == cr || c == lf; }
+
+// Compares string `slot` with `data` from `position` on, `length` bytes
+// being valid; clears bit 7 of each compared byte under option h. Bytes
+// outside the data count as line ends when `outside_is_line_end` is set,
+// else they fail the string.
+bool matches_at(const SearchSettings& settings, const Tables& tables,
+                int slot, std::uint8_t* data, std::size_t length,
+                std::size_t position, bool outside_is_line_end) {
+  const auto k = static_cast<std::size_t>(slot);
+  const std::array<std::uint8_t, slot_size>& text =
+      tables.patterns.pattern_text[k];
+  const std::size_t string_length = tables.pattern_length[k];
+  for (std::size_t i = 0; i < string_length; ++i) {
+    const std::uint8_t s = text[i];
+    if (position + i >= length) {
+      if (!outside_is_line_end || s != period) return false;
+      continue;
+    }
+    if (s == period) continue;
+    std::uint8_t& byte = data[position + i];
+    if (settings.strip_high_bit) byte = static_cast<std::uint8_t>(byte & 0x7F);
+    const std::uint8_t compared = settings.case_sensitive ? byte : fold(byte);
+    if (compared != s) return false;
+  }
+  if (settings.word_only) {
+    const std::size_t after = position + string_length;
+    if (after < length && tables.word_char[data[after]]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int test_position(const SearchSettings& settings, const Tables& tables,
+                  ScanState& scan, std::size_t position) {
+  for (int slot = 0; slot < tables.active_slots; ++slot) {
+    if (matches_at(settings, tables, slot, scan.scan_buffer.data(),
+                   scan.data_length, position, false)) {
+      return slot;
+    }
+  }
+  return no_hit;
+}
+
+std::uint16_t all_strings_mask(const SearchSettings& settings,
+                               const Tables& tables, std::string_view text) {
+  std::array<std::uint8_t, hit_line_size> copy{};
+  const std::size_t length = text.size() < copy.size() ? text.size()
+                                                       : copy.size();
+  // Option h clears bits in this copy only, never in the buffer.
+  for (std::size_t i = 0; i < length; ++i) {
+    copy[i] = static_cast<std::uint8_t>(text[i]);
+  }
+  unsigned mask = 0;
+  for (int slot = 0; slot < tables.active_slots; ++slot) {
+    for (std::size_t position = 0; position < length; ++position) {
+      const bool after_word =
+          position > 0 && tables.word_char[copy[position - 1]];
+      if (settings.word_only && after_word) continue;
+      if (matches_at(settings, tables, slot, copy.data(), length, position,
+                     true)) {
+        mask |= tables.patterns.group_mask[static_cast<std::size_t>(slot)];
+        break;
+      }
+    }
+  }
+  return static_cast<std::uint16_t>(mask);
+}
+
+void build_hit_line(ScanState& scan, std::size_t position) {
+  const std::size_t start = scan.current().start;
+  const std::size_t reach = position + hit_reach;
+  std::size_t length = 0;
+  for (std::size_t at = start; at < scan.data_length && at < reach &&
+                               length < hit_line_size;
+       ++at) {
+    const std::uint8_t byte = scan.scan_buffer[at];
+    if (is_line_end(byte) || byte == 0) break;
+    scan.hit_line[length++] = byte == tab ? ' ' : static_cast<char>(byte);
+  }
+  scan.hit_line_length = length;
+}
+
+std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
+                                   std::size_t position, int slot) {
+  line_record& line = scan.current();
+  line.found_mask = static_cast<std::uint16_t>(
+      line.found_mask |
+      tables_.patterns.group_mask[static_cast<std::size_t>(slot)]);
+  build_hit_line(scan, position);
+  if (settings_.whole_document) {
+    and_window_.document_step(scan, window, slot);
+    return position + 1;
+  }
+  if (settings_.window_search) {
+    and_window_.window_step(scan, window);
+    return position + 1;
+  }
+  if (settings_.and_all && all_strings_mask(settings_, tables_,
+                                            scan.hit_text()) !=
+                               tables_.patterns.all_mask) {
+    return position + 1;
+  }
+  listing_.report_line(scan.hit_text(), scan.line_counter);
+  if (settings_.first_find_only) {
+    scan.file_done = true;
+    return position + 1;
+  }
+  return skip_reported_line(scan, position);
+}
+
+std::size_t HitHandler::skip_reported_line(ScanState& scan,
+                                           std::size_t position) {
+  const std::size_t reach = position + hit_reach;
+  std::size_t at = position;
+  while (at < scan.data_length && at < reach &&
+         !is_line_end(scan.scan_buffer[at])) {
+    ++at;
+  }
+  // A line that runs on past the reach is broken there; the byte is lost.
+  if (at == reach && at < scan.data_length) scan.scan_buffer[at] = cr;
+  return at;
+}
+
+}  // namespace kws

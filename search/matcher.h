@@ -1,0 +1,59 @@
+// Line matching: whether a compiled string begins at a position, and what a
+// hit leads to in the plain and all-strings modes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "and_window.h"
+#include "scan_state.h"
+#include "settings.h"
+#include "terms.h"
+
+namespace kws {
+
+class Listing;
+
+// What test_position returns when no string begins at the position.
+inline constexpr int no_hit = -1;
+
+// The slot of the first string that matches at `position` of the scan's
+// data, or no_hit. Under option h the data bytes it compares lose bit 7.
+int test_position(const SearchSettings& settings, const Tables& tables,
+                  ScanState& scan, std::size_t position);
+
+// The group masks of every string present anywhere in `text`.
+std::uint16_t all_strings_mask(const SearchSettings& settings,
+                               const Tables& tables, std::string_view text);
+
+// Copies the current line into hit_line for a hit at `position`.
+void build_hit_line(ScanState& scan, std::size_t position);
+
+// Acts on a hit of string `slot` at `position`; returns where the scan goes
+// on. It may finish the file (option f, a completed document).
+class HitHandler {
+ public:
+  HitHandler(const SearchSettings& settings, const Tables& tables,
+             Listing& listing, AndWindow& and_window)
+      : settings_(settings),
+        tables_(tables),
+        listing_(listing),
+        and_window_(and_window) {}
+
+  // Marks the line, copies it and hands the hit to the active mode.
+  std::size_t handle_hit(ScanState& scan, WindowState& window,
+                         std::size_t position, int slot);
+
+ private:
+  // Where the plain modes resume after reporting the line of `position`.
+  static std::size_t skip_reported_line(ScanState& scan,
+                                        std::size_t position);
+
+  const SearchSettings& settings_;
+  const Tables& tables_;
+  Listing& listing_;
+  AndWindow& and_window_;
+};
+
+}  // namespace kws

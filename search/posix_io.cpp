@@ -1,0 +1,245 @@
+// The platform interfaces over POSIX: descriptors, directories, the terminal
+// and signals.
+#include "posix_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <array>
+
+#include "listing.h"
+
+namespace kws {
+namespace {
+
+constexpr int escape = 27;
+// The rest of a key sequence arrives within this many milliseconds.
+constexpr int sequence_gap_ms = 30;
+
+// Signals that, during a pause, end the run as they would without it once
+// the terminal is back in order.
+volatile std::sig_atomic_t fatal_signal = 0;
+volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void on_interrupt(int) { interrupt_requested = 1; }
+extern "C" void on_fatal(int signal_number) { fatal_signal = signal_number; }
+extern "C" void on_stop(int) { stop_requested = 1; }
+extern "C" void on_continue(int) { continued = 1; }
+
+void set_handler(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read must see the signal
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Kept in step with TerminalKeys::saved_actions_.
+constexpr std::array<int, 5> pause_signals = {SIGTERM, SIGHUP, SIGQUIT,
+                                              SIGTSTP, SIGCONT};
+
+}  // namespace
+
+void FdSink::write(std::string_view bytes) {
+  if (!buffered_) {
+    write_out(bytes.data(), bytes.size());
+    return;
+  }
+  if (used_ + bytes.size() > buffer_.size()) flush();
+  if (bytes.size() >= buffer_.size()) {
+    write_out(bytes.data(), bytes.size());
+    return;
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void FdSink::flush() {
+  write_out(buffer_.data(), used_);
+  used_ = 0;
+}
+
+void FdSink::write_out(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd_, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;  // a failed write is dropped; the search goes on
+    bytes += done;
+    size -= static_cast<std::size_t>(done);
+  }
+}
+
+bool PosixFile::open(const char* path) {
+  close();
+  do {
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  return fd_ >= 0;
+}
+
+std::size_t PosixFile::read(std::uint8_t* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    // A signal is no end of file; Ctrl-C is looked at after the read.
+    if (errno != EINTR) return 0;
+    if (interrupt_requested) return 0;
+  }
+}
+
+void PosixFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool PosixDirectory::open(const char* directory) {
+  close();
+  dir_ = opendir(directory);
+  return dir_ != nullptr;
+}
+
+const char* PosixDirectory::next() {
+  const dirent* entry = readdir(dir_);
+  return entry == nullptr ? nullptr : entry->d_name;
+}
+
+bool PosixDirectory::is_regular_file(const char* name) {
+  struct stat status {};
+  if (fstatat(dirfd(dir_), name, &status, 0) != 0) return false;
+  return S_ISREG(status.st_mode);
+}
+
+void PosixDirectory::close() {
+  if (dir_ != nullptr) closedir(dir_);
+  dir_ = nullptr;
+}
+
+bool TerminalKeys::open_terminal() {
+  if (!tried_) {
+    tried_ = true;
+    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ >= 0 && tcgetattr(fd_, &saved_) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  return fd_ >= 0;
+}
+
+void TerminalKeys::apply_raw_mode() {
+  termios raw = saved_;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // TCSAFLUSH throws away whatever was typed before the pause.
+  if (tcsetattr(fd_, TCSAFLUSH, &raw) == 0) changed_ = true;
+}
+
+void TerminalKeys::install_pause_handlers() {
+  for (std::size_t i = 0; i < pause_signals.size(); ++i) {
+    const int signal_number = pause_signals[i];
+    sigaction(signal_number, nullptr, &saved_actions_[i]);
+    // A signal the caller chose to ignore stays ignored.
+    if (saved_actions_[i].sa_handler == SIG_IGN) continue;
+    set_handler(signal_number, signal_number == SIGTSTP   ? on_stop
+                               : signal_number == SIGCONT ? on_continue
+                                                          : on_fatal);
+  }
+  handlers_installed_ = true;
+}
+
+void TerminalKeys::restore_pause_handlers() {
+  if (!handlers_installed_) return;
+  for (std::size_t i = 0; i < pause_signals.size(); ++i) {
+    sigaction(pause_signals[i], &saved_actions_[i], nullptr);
+  }
+  handlers_installed_ = false;
+}
+
+void TerminalKeys::drop_type_ahead() {
+  if (!open_terminal()) return;
+  fatal_signal = 0;
+  stop_requested = 0;
+  continued = 0;
+  install_pause_handlers();
+  apply_raw_mode();
+}
+
+int TerminalKeys::wait_key() {
+  if (fd_ < 0) return no_terminal;
+  for (;;) {
+    unsigned char key = 0;
+    const ssize_t got = ::read(fd_, &key, 1);
+    if (got == 1) {
+      if (key == escape) swallow_sequence_rest();
+      return key;
+    }
+    if (got == 0 || errno != EINTR) return no_terminal;  // terminal gone
+    if (interrupt_requested) return 3;
+    if (fatal_signal != 0) {
+      // End as the signal would have, with the terminal back in order.
+      const int signal_number = fatal_signal;
+      restore();
+      std::signal(signal_number, SIG_DFL);
+      std::raise(signal_number);
+    }
+    if (stop_requested != 0) {
+      stop_requested = 0;
+      restore();
+      std::raise(SIGTSTP);  // stops here until continued
+      install_pause_handlers();
+      continued = 1;
+    }
+    if (continued != 0) {
+      continued = 0;
+      apply_raw_mode();
+    }
+  }
+}
+
+void TerminalKeys::swallow_sequence_rest() {
+  // Without this the rest of a function key's sequence would reach the
+  // shell after the run.
+  pollfd waiting{fd_, POLLIN, 0};
+  unsigned char rest[64];
+  while (poll(&waiting, 1, sequence_gap_ms) > 0) {
+    if (::read(fd_, rest, sizeof rest) <= 0) break;
+  }
+}
+
+void TerminalKeys::restore_modes() {
+  if (changed_) {
+    tcsetattr(fd_, TCSADRAIN, &saved_);
+    changed_ = false;
+  }
+}
+
+void TerminalKeys::restore() {
+  restore_modes();
+  restore_pause_handlers();
+}
+
+void ProcessEnd::end(int exit_code) { std::_Exit(exit_code); }
+
+void install_signal_handlers() {
+  std::signal(SIGPIPE, SIG_IGN);
+  set_handler(SIGINT, on_interrupt);
+}
+
+bool stdout_is_file() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0) return false;
+  return !S_ISCHR(status.st_mode);
+}
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
+}  // namespace kws

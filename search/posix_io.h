@@ -1,0 +1,96 @@
+// The POSIX versions of the platform interfaces, and the signal set-up of
+// the run.
+#pragma once
+
+#include <dirent.h>
+#include <termios.h>
+
+#include <array>
+#include <csignal>
+
+#include "io.h"
+
+namespace kws {
+
+// A file descriptor as an output stream; buffered or written through.
+class FdSink final : public ByteSink {
+ public:
+  FdSink(int fd, bool buffered) : fd_(fd), buffered_(buffered) {}
+  void write(std::string_view bytes) override;
+  void flush() override;
+
+ private:
+  void write_out(const char* bytes, std::size_t size);
+
+  int fd_;
+  bool buffered_;
+  std::array<char, 65536> buffer_{};
+  std::size_t used_ = 0;
+};
+
+// Files opened read-only.
+class PosixFile final : public FileSource {
+ public:
+  ~PosixFile() override { close(); }
+  bool open(const char* path) override;
+  std::size_t read(std::uint8_t* into, std::size_t size) override;
+  void close() override;
+
+ private:
+  int fd_ = -1;
+};
+
+// Directory entries through opendir and readdir.
+class PosixDirectory final : public DirectoryLister {
+ public:
+  ~PosixDirectory() override { close(); }
+  bool open(const char* directory) override;
+  const char* next() override;
+  bool is_regular_file(const char* name) override;
+  void close() override;
+
+ private:
+  DIR* dir_ = nullptr;
+};
+
+// The controlling terminal at a pause.
+class TerminalKeys final : public PauseKeys {
+ public:
+  ~TerminalKeys() override { restore(); }
+  void drop_type_ahead() override;
+  int wait_key() override;
+  void restore() override;
+
+ private:
+  bool open_terminal();
+  void apply_raw_mode();
+  void restore_modes();
+  void install_pause_handlers();
+  void restore_pause_handlers();
+  void swallow_sequence_rest();
+
+  int fd_ = -1;
+  bool tried_ = false;
+  bool changed_ = false;
+  bool handlers_installed_ = false;
+  termios saved_{};
+  // The dispositions of the signals a pause catches, as they were before.
+  std::array<struct sigaction, 5> saved_actions_{};
+};
+
+// Ends the process.
+class ProcessEnd final : public RunEnd {
+ public:
+  [[noreturn]] void end(int exit_code) override;
+};
+
+// Ignores SIGPIPE and makes SIGINT raise the interrupt flag.
+void install_signal_handlers();
+
+// True when standard output is not a character device.
+bool stdout_is_file();
+
+// True when standard error is a terminal.
+bool stderr_is_terminal();
+
+}  // namespace kws

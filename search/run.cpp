@@ -1,0 +1,79 @@
+// The run of kws from its command line to the last file.
+#include "run.h"
+
+#include <memory>
+
+#include "file_list.h"
+#include "listing.h"
+#include "scanner.h"
+#include "settings.h"
+#include "terms.h"
+
+namespace kws {
+namespace {
+
+constexpr std::string_view excessive = "\r\nExcessive parameters\r\n\r\n";
+constexpr std::string_view unknown_option = "Unknown option requested.";
+constexpr std::string_view too_many_strings = "Too many strings.";
+constexpr std::string_view string_too_long = "String too long.";
+
+// Writes `message` and the usage text to standard error and ends the run.
+[[noreturn]] void show_usage(Listing& listing, std::string_view message = {}) {
+  std::string text(message);
+  text.append(usage_text());
+  listing.fail(text);
+}
+
+bool is_option(std::string_view argument) {
+  return !argument.empty() && argument.front() == '-';
+}
+
+}  // namespace
+
+int run(std::span<const std::string_view> arguments, Platform& platform) {
+  SearchSettings settings;
+  settings.output_is_file = platform.stdout_is_file ? 1 : 0;
+  Listing listing(settings, platform);
+  if (arguments.size() < 2) show_usage(listing);
+  if (arguments.size() > max_arguments) show_usage(listing, excessive);
+
+  std::size_t first_term = 0;
+  while (first_term < arguments.size() && is_option(arguments[first_term])) {
+    if (!read_option(arguments[first_term], settings)) {
+      show_usage(listing, unknown_option);
+    }
+    ++first_term;
+  }
+  if (!settings.output_is_file) settings.tee_to_screen = 0;
+
+  auto tables = std::make_unique<Tables>();
+  if (settings.word_only) fill_word_chars(settings, *tables);
+  limit_span(settings);
+
+  const std::size_t specification = arguments.size() - 1;
+  std::size_t terms = 0;
+  for (std::size_t i = first_term; i < specification; ++i, ++terms) {
+    switch (add_term(settings, *tables, arguments[i])) {
+      case TermResult::ok: break;
+      case TermResult::too_many_strings:
+        show_usage(listing, too_many_strings);
+      case TermResult::string_too_long:
+        show_usage(listing, string_too_long);
+    }
+  }
+  mark_nul(*tables);
+  if (terms >= 2) {
+    write_header(arguments.first(specification), settings, listing);
+  }
+  if (terms == 0) show_usage(listing);
+  compute_all_mask(*tables);
+
+  mark_line_ends(*tables);
+  Scanner scanner(settings, *tables, listing, platform.file);
+  search_file_list(arguments[specification], platform.directory, scanner,
+                   listing);
+  listing.finish();
+  return 0;
+}
+
+}  // namespace kws

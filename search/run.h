@@ -1,0 +1,19 @@
+// The run of kws: argument checks, options, terms, header line, file list.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "io.h"
+
+namespace kws {
+
+// The most arguments a command line may have.
+inline constexpr std::size_t max_arguments = 14;
+
+// Runs one search over `arguments` (the command line without the program
+// name); returns the exit code of a normal end. Rejected command lines,
+// open failures and Ctrl-C end through the platform's RunEnd instead.
+int run(std::span<const std::string_view> arguments, Platform& platform);
+
+}  // namespace kws

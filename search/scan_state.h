@@ -1,0 +1,59 @@
+// The per-file state of the scan: scan_buffer, the line_history of
+// line_records, line_counter and the copy of a found line, hit_line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kws {
+
+inline constexpr std::size_t scan_buffer_size = 28160;
+inline constexpr std::size_t carry_over_size = 4096;
+inline constexpr std::size_t refill_size = scan_buffer_size - carry_over_size;
+inline constexpr std::size_t pass_margin = 1000;
+// Lines past this many characters are broken at their next blank.
+inline constexpr std::size_t break_distance = 98;
+// How far ahead the look for that blank goes.
+inline constexpr std::size_t break_look_ahead = 59;
+// A reported line is cut this many bytes past its hit.
+inline constexpr std::size_t hit_reach = 105;
+inline constexpr std::size_t hit_line_size = 180;
+inline constexpr int history_size = 16;
+
+// One line of the file being searched.
+struct line_record {
+  std::size_t start = 0;          // first character's position in scan_buffer
+  std::uint16_t found_mask = 0;   // group masks of the strings hit on it
+  std::uint64_t line_no = 0;      // its number; never wraps
+  bool shown = false;             // a window has listed it already
+  bool holds_line = false;        // false for the empty records of a new file
+};
+
+struct ScanState {
+  std::array<std::uint8_t, scan_buffer_size> scan_buffer{};
+  std::size_t data_length = 0;  // valid bytes at the front of scan_buffer
+  std::size_t pass_limit = 0;   // where the current pass stops
+  std::uint64_t line_counter = 1;
+  // Oldest first; the newest record is the current line.
+  std::array<line_record, history_size> line_history{};
+  bool file_done = false;  // a mode has finished the file early
+
+  std::array<char, hit_line_size> hit_line{};
+  std::size_t hit_line_length = 0;
+
+  // The current line.
+  line_record& current() { return line_history[history_size - 1]; }
+  // The text of hit_line.
+  std::string_view hit_text() const {
+    return {hit_line.data(), hit_line_length};
+  }
+  // The bytes of the buffer from `start` on, as text.
+  std::string_view text_from(std::size_t start) const {
+    return {reinterpret_cast<const char*>(scan_buffer.data()) + start,
+            scan_buffer_size - start};
+  }
+};
+
+}  // namespace kws

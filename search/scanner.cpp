@@ -1,0 +1,193 @@
+// The byte-by-byte scan of one file in passes through scan_buffer.
+#include "scanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "listing.h"
+
+namespace kws {
+namespace {
+
+constexpr std::string_view header_lead = "+- Searching> ";
+constexpr std::string_view hex_skipped = "Hex file skipped";
+constexpr std::string_view open_failure = "\r\n Some open failure";
+
+bool is_binary_byte(std::uint8_t c) { return c <= 8 || c >= 128; }
+
+}  // namespace
+
+Scanner::Scanner(const SearchSettings& settings, const Tables& tables,
+                 Listing& listing, FileSource& file)
+    : settings_(settings),
+      tables_(tables),
+      listing_(listing),
+      file_(file),
+      and_window_(settings.span, tables.patterns, listing),
+      hits_(settings, tables, listing, and_window_),
+      scan_(std::make_unique<ScanState>()) {
+  path_.reserve(4096);
+  header_.reserve(4096 + header_lead.size());
+}
+
+void Scanner::search_file(std::string_view path_prefix, std::string_view name) {
+  path_.assign(path_prefix);
+  path_.append(name);
+  if (!file_.open(path_.c_str())) {
+    listing_.fail(open_failure);
+  }
+  if (settings_.unix_style) {
+    header_.assign(name);
+    header_.push_back(':');
+    listing_.set_file_prefix(header_);
+  } else {
+    header_.assign(header_lead);
+    header_.append(path_);
+    listing_.emit_line(header_);
+    listing_.set_file_prefix({});
+  }
+  start_file();
+  if (looks_binary() && !settings_.binary_too) {
+    if (!settings_.unix_style) listing_.emit_line(hex_skipped);
+    file_.close();
+    return;
+  }
+  for (;;) {
+    scan_pass();
+    if (last_pass_ || scan_->file_done) break;
+    refill();
+  }
+  and_window_.finish_file(*scan_, window_);
+  file_.close();
+  listing_.check_interrupt();
+}
+
+void Scanner::start_file() {
+  ScanState& scan = *scan_;
+  scan.line_counter = 1;
+  scan.line_history.fill(line_record{});
+  line_record& first = scan.current();
+  first.start = 0;
+  first.line_no = 1;
+  first.holds_line = true;
+  scan.file_done = false;
+  window_.reset();
+  scan.scan_buffer.fill(0);
+  scan.data_length = read_fully(scan.scan_buffer.data(), scan_buffer_size);
+  last_pass_ = scan.data_length < scan_buffer_size;
+  scan.pass_limit =
+      last_pass_ ? scan.data_length : scan.data_length - pass_margin;
+  scan_position_ = 0;
+}
+
+bool Scanner::looks_binary() const {
+  const ScanState& scan = *scan_;
+  const std::size_t tested = std::min(scan.data_length, binary_test_size);
+  const auto count = std::count_if(
+      scan.scan_buffer.begin(),
+      scan.scan_buffer.begin() + static_cast<std::ptrdiff_t>(tested),
+      is_binary_byte);
+  return count > binary_byte_limit;
+}
+
+void Scanner::scan_pass() {
+  ScanState& scan = *scan_;
+  const ByteTable& classes = tables_.first_char_class;
+  std::size_t position = scan_position_;
+  break_threshold_ = position + break_distance + 1;
+  while (position < scan.pass_limit) {
+    const std::uint8_t byte = scan.scan_buffer[position];
+    const std::uint8_t byte_class = classes[byte];
+    if (byte_class == ordinary_byte) {
+      if (position >= break_threshold_) break_long_line(position);
+      ++position;
+      continue;
+    }
+    listing_.check_interrupt();
+    if (byte_class == line_end_byte) {
+      position = line_end(position);
+    } else if (byte_class == nul_byte) {
+      // A zero byte would cut a reported line short.
+      scan.scan_buffer[position] = 1;
+      ++position;
+    } else {
+      const bool after_word = settings_.word_only && position > 0 &&
+                              tables_.word_char[scan.scan_buffer[position - 1]];
+      const int slot = after_word ? no_hit
+                                  : test_position(settings_, tables_, scan,
+                                                  position);
+      if (slot == no_hit) {
+        ++position;
+      } else {
+        position = hits_.handle_hit(scan, window_, position, slot);
+        if (scan.file_done) break;
+      }
+    }
+  }
+  scan_position_ = position;
+}
+
+std::size_t Scanner::line_end(std::size_t position) {
+  ScanState& scan = *scan_;
+  const ByteTable& classes = tables_.first_char_class;
+  // CR LF, LF CR, CR CR and LF LF each end one line.
+  if (position + 1 < scan_buffer_size &&
+      classes[scan.scan_buffer[position + 1]] == line_end_byte) {
+    ++position;
+  }
+  ++scan.line_counter;
+  std::move(scan.line_history.begin() + 1, scan.line_history.end(),
+            scan.line_history.begin());
+  line_record& line = scan.current();
+  line = line_record{};
+  line.start = position + 1;
+  line.line_no = scan.line_counter;
+  line.holds_line = true;
+  break_threshold_ = position + break_distance + 1;
+  if (window_.window_waiting) and_window_.show_window(scan, window_);
+  return position + 1;
+}
+
+void Scanner::break_long_line(std::size_t position) {
+  ScanState& scan = *scan_;
+  const std::size_t end =
+      std::min(scan.data_length, position + 1 + break_look_ahead);
+  for (std::size_t at = position + 1; at < end; ++at) {
+    const std::uint8_t byte = scan.scan_buffer[at];
+    if (byte == '\r' || byte == '\n') return;
+    if (byte == ' ') {
+      scan.scan_buffer[at] = '\r';
+      return;
+    }
+  }
+}
+
+void Scanner::refill() {
+  ScanState& scan = *scan_;
+  listing_.check_interrupt();
+  std::uint8_t* buffer = scan.scan_buffer.data();
+  std::memmove(buffer, buffer + refill_size, carry_over_size);
+  std::memset(buffer + carry_over_size, 0, refill_size);
+  scan_position_ -= refill_size;
+  for (line_record& line : scan.line_history) {
+    line.start = line.start >= refill_size ? line.start - refill_size : 0;
+  }
+  const std::size_t got = read_fully(buffer + carry_over_size, refill_size);
+  scan.data_length = carry_over_size + got;
+  last_pass_ = got < refill_size;
+  scan.pass_limit =
+      last_pass_ ? scan.data_length : scan.data_length - pass_margin;
+}
+
+std::size_t Scanner::read_fully(std::uint8_t* into, std::size_t size) {
+  std::size_t total = 0;
+  while (total < size) {
+    const std::size_t got = file_.read(into + total, size - total);
+    if (got == 0) break;
+    total += got;
+  }
+  listing_.check_interrupt();
+  return total;
+}
+
+}  // namespace kws

@@ -1,0 +1,68 @@
+// search_file: opens one found file, skips binary-looking ones and walks its
+// bytes in passes through scan_buffer, handing candidates to the matcher.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "and_window.h"
+#include "io.h"
+#include "matcher.h"
+#include "scan_state.h"
+#include "settings.h"
+#include "terms.h"
+
+namespace kws {
+
+class Listing;
+
+// Bytes of a file's start that the binary test looks at.
+inline constexpr std::size_t binary_test_size = 512;
+// More bytes than this in 0-8 or 128-255 make a file look binary.
+inline constexpr int binary_byte_limit = 20;
+
+class Scanner {
+ public:
+  Scanner(const SearchSettings& settings, const Tables& tables,
+          Listing& listing, FileSource& file);
+
+  // Searches the file `name` of the directory `path_prefix` names.
+  void search_file(std::string_view path_prefix, std::string_view name);
+
+  // The state of the file being (or last) searched; for tests.
+  const ScanState& state() const { return *scan_; }
+
+ private:
+  // Resets the per-file state and reads the first block.
+  void start_file();
+  // True when the first block looks binary.
+  bool looks_binary() const;
+  // Walks the current pass up to its limit.
+  void scan_pass();
+  // Handles a line end at `position`; returns the position after it.
+  std::size_t line_end(std::size_t position);
+  // Breaks an over-long line at the next blank in the look-ahead.
+  void break_long_line(std::size_t position);
+  // Moves the carry-over to the front and reads the next block.
+  void refill();
+  // Reads until `size` bytes or the end of the file.
+  std::size_t read_fully(std::uint8_t* into, std::size_t size);
+
+  const SearchSettings& settings_;
+  const Tables& tables_;
+  Listing& listing_;
+  FileSource& file_;
+  AndWindow and_window_;
+  HitHandler hits_;
+  std::unique_ptr<ScanState> scan_;  // set up once; 28 KiB is not stack-sized
+  WindowState window_;
+  std::string path_;
+  std::string header_;
+  std::size_t scan_position_ = 0;
+  std::size_t break_threshold_ = 0;
+  bool last_pass_ = false;
+};
+
+}  // namespace kws
