@@ -67,14 +67,14 @@ void AndWindow::document_step(ScanState& scan, WindowState& state, int slot) {
   std::copy_n(scan.hit_line.begin(), length, state.doc_lines[k].begin());
   state.doc_line_length_of[k] = static_cast<std::uint8_t>(length);
   state.doc_line_no[k] = scan.current().line_no;
-  state.doc_mask = static_cast<std::uint16_t>(state.doc_mask |
-                                              patterns_.group_mask[k]);
+  state.doc_mask =
+      static_cast<std::uint16_t>(state.doc_mask | patterns_.group_mask[k]);
   if (state.doc_mask != patterns_.all_mask) return;
   for (std::size_t i = 0; i < static_cast<std::size_t>(max_strings); ++i) {
     if (state.doc_line_length_of[i] == 0) continue;
-    listing_.report_line(
-        std::string_view(state.doc_lines[i].data(), state.doc_line_length_of[i]),
-        state.doc_line_no[i]);
+    listing_.report_line(std::string_view(state.doc_lines[i].data(),
+                                          state.doc_line_length_of[i]),
+                         state.doc_line_no[i]);
   }
   state.reset();
   scan.file_done = true;

@@ -1,1 +1,161 @@
+// Window balancing, separators and the document mode, on small files.
+#include "and_window.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/fakes.h"
+
+namespace kws {
+namespace {
+
+// The lines of a file: line n holds the text given for it, or "-".
+std::string file_of(int lines,
+                    const std::vector<std::pair<int, std::string>>& texts) {
+  std::string content;
+  for (int n = 1; n <= lines; ++n) {
+    std::string line = "-" + std::to_string(n);
+    for (const auto& [at, text] : texts) {
+      if (at == n) line = text + " " + std::to_string(n);
+    }
+    content += line + "\r\n";
+  }
+  return content;
+}
+
+std::string listing_of(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& files) {
+  testing::FakePlatform fake;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    fake.add_file("f" + std::to_string(i + 1), files[i]);
+  }
+  std::vector<std::string> all = {"-l"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  all.emplace_back("f?");
+  EXPECT_EQ(fake.run(all), 0);
+  return fake.out.text;
+}
+
+TEST(AndWindow, WindowsAreBalancedAndListedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string file;
+    std::string listed;  // after the header lines
+  };
+  const Case cases[] = {
+      {"span 3 waits for the next line",
+       {"-3", "AAA", "BBB"},
+       file_of(14, {{10, "AAA"}, {11, "BBB"}}),
+       "10:AAA 10\r\n11:BBB 11\r\n12:-12\r\n+-+\r\n"},
+      {"span 2, one line holds both",
+       {"-2", "AAA", "BBB"},
+       file_of(8, {{5, "AAA BBB"}}),
+       "5:AAA BBB 5\r\n6:-6\r\n+-+\r\n"},
+      {"span 1 lists at once",
+       {"-1", "AAA", "BBB"},
+       file_of(4, {{2, "AAA"}, {3, "AAA BBB"}}),
+       "3:AAA BBB 3\r\n+-+\r\n"},
+      {"span 0 never satisfied",
+       {"-0", "AAA", "BBB"},
+       file_of(4, {{2, "AAA BBB"}}),
+       ""},
+      {"option p is span 0",
+       {"-p", "AAA", "BBB"},
+       file_of(4, {{2, "AAA BBB"}}),
+       ""},
+      {"no blank lines before the file start",
+       {"-5", "AAA", "BBB"},
+       file_of(6, {{1, "AAA"}, {2, "BBB"}}),
+       "1:AAA 1\r\n2:BBB 2\r\n3:-3\r\n4:-4\r\n+-+\r\n"},
+      {"overlapping windows list each line once",
+       {"-2", "AAA", "BBB"},
+       file_of(8, {{3, "AAA"}, {4, "BBB"}, {5, "AAA"}}),
+       "3:AAA 3\r\n4:BBB 4\r\n+-+\r\n5:AAA 5\r\n+-+\r\n"},
+      {"the last line end pushes an empty line",
+       {"-4", "AAA", "BBB"},
+       file_of(3, {{2, "AAA"}, {3, "BBB"}}),
+       "1:-1\r\n2:AAA 2\r\n3:BBB 3\r\n4:\r\n+-+\r\n"},
+      {"a window still waiting is listed when its file ends",
+       {"-4", "AAA", "BBB"},
+       "-1\r\n-2\r\nAAA 3\r\nBBB 4",
+       "1:-1\r\n2:-2\r\n3:AAA 3\r\n4:BBB 4\r\n+-+\r\n"},
+      {"alternatives count for their term",
+       {"-2", "AAA/CCC", "BBB"},
+       file_of(5, {{2, "CCC"}, {3, "BBB"}}),
+       "2:CCC 2\r\n3:BBB 3\r\n+-+\r\n"},
+      {"lines are listed as they stand",
+       {"-1", "AAA", "BBB"},
+       "\tAAA BBB\r\n",
+       "1:\tAAA BBB\r\n+-+\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string header = "+- Searching> f1\r\n";
+    const std::string listed = listing_of(c.arguments, {c.file});
+    const std::size_t at = listed.find(header);
+    ASSERT_NE(at, std::string::npos) << testing::visible(listed);
+    EXPECT_EQ(listed.substr(at + header.size()), c.listed)
+        << testing::visible(listed);
+  }
+}
+
+TEST(AndWindow, WindowsNeverJoinTwoFiles) {
+  const std::string first = file_of(3, {{3, "AAA"}});
+  const std::string second = file_of(3, {{1, "BBB"}});
+  EXPECT_EQ(listing_of({"-3", "AAA", "BBB"}, {first, second}),
+            "SEARCHING FOR: AAA, BBB, \r\n+- Searching> f1\r\n"
+            "+- Searching> f2\r\n");
+}
+
+TEST(AndWindow, DocumentModeListsOneLinePerString) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> terms;
+    std::string file;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"latest line of each string",
+       {"AAA", "BBB"},
+       file_of(12, {{3, "AAA"}, {7, "AAA"}, {9, "BBB"}, {11, "AAA BBB"}}),
+       "7:AAA 7\r\n9:BBB 9\r\n"},
+      {"string order, not line order",
+       {"AAA/CCC", "BBB"},
+       file_of(8, {{2, "CCC"}, {4, "AAA"}, {6, "BBB"}}),
+       "4:AAA 4\r\n2:CCC 2\r\n6:BBB 6\r\n"},
+      {"one line for two strings",
+       {"AAA", "BBB"},
+       file_of(3, {{2, "AAA BBB"}}),
+       "2:AAA BBB 2\r\n2:AAA BBB 2\r\n"},
+      {"a missing term lists nothing",
+       {"AAA", "BBB"},
+       file_of(3, {{2, "AAA"}}),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = {"-d"};
+    arguments.insert(arguments.end(), c.terms.begin(), c.terms.end());
+    const std::string header = "+- Searching> f1\r\n";
+    const std::string listed = listing_of(arguments, {c.file});
+    const std::size_t at = listed.find(header);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(listed.substr(at + header.size()), c.listed)
+        << testing::visible(listed);
+  }
+}
+
+TEST(AndWindow, EachFileStartsANewDocument) {
+  const std::string only_a = file_of(2, {{1, "AAA"}});
+  const std::string only_b = file_of(2, {{2, "BBB"}});
+  const std::string both = file_of(2, {{1, "BBB"}, {2, "AAA"}});
+  EXPECT_EQ(listing_of({"-d", "AAA", "BBB"}, {only_a, only_b, both}),
+            "SEARCHING FOR: AAA, BBB, \r\n+- Searching> f1\r\n"
+            "+- Searching> f2\r\n+- Searching> f3\r\n2:AAA 2\r\n1:BBB 1\r\n");
+}
+
+}  // namespace
+}  // namespace kws

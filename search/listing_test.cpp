@@ -1,1 +1,180 @@
+// Line formats, the row count and pause, the screen copy and Ctrl-C.
+#include "listing.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/fakes.h"
+
+namespace kws {
+namespace {
+
+SearchSettings on_screen() { return SearchSettings{}; }
+
+SearchSettings to_file(bool tee) {
+  SearchSettings settings;
+  settings.output_is_file = 1;
+  settings.tee_to_screen = tee ? 1 : 0;
+  return settings;
+}
+
+TEST(Listing, ReportedLineFormats) {
+  struct Case {
+    const char* name;
+    bool unix_style, numbers, strip;
+    std::string text;
+    std::uint64_t line;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain", false, false, false, "text", 12, "text\r\n"},
+      {"numbered", false, true, false, "text", 12, "12:text\r\n"},
+      {"unix", true, false, false, "text", 12, "NOTES.TXT:text\r\n"},
+      {"unix numbered", true, true, false, "text", 12, "NOTES.TXT:12:text\r\n"},
+      {"big number", false, true, false, "t", 4294967301ULL,
+       "4294967301:t\r\n"},
+      {"79 characters kept", false, false, false, std::string(100, 'x'), 1,
+       std::string(79, 'x') + "\r\n"},
+      {"stops at CR", false, false, false, "ab\rcd", 1, "ab\r\n"},
+      {"stops at LF", false, false, false, "ab\ncd", 1, "ab\r\n"},
+      {"stops at NUL", false, false, false, std::string("ab\0cd", 5), 1,
+       "ab\r\n"},
+      {"strip everything", true, true, true, "\xE3\xE1\xF4", 7,
+       "NOTES.TXT:7:cat\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fake;
+    SearchSettings settings = to_file(false);
+    settings.unix_style = c.unix_style;
+    settings.line_numbers = c.numbers;
+    settings.strip_high_bit = c.strip;
+    Listing listing(settings, fake.platform);
+    listing.set_file_prefix(c.unix_style ? "NOTES.TXT:" : "");
+    listing.report_line(c.text, c.line);
+    EXPECT_EQ(fake.out.text, c.out);
+  }
+}
+
+TEST(Listing, StripClearsTheFileNameToo) {
+  testing::FakePlatform fake;
+  SearchSettings settings = to_file(false);
+  settings.strip_high_bit = 1;
+  Listing listing(settings, fake.platform);
+  listing.set_file_prefix("\xC1.TXT:");
+  listing.report_line("x", 1);
+  EXPECT_EQ(fake.out.text, "A.TXT:x\r\n");
+}
+
+TEST(Listing, PausesBeforeTheTwentyFifthRow) {
+  testing::FakePlatform fake;
+  fake.keys.keys = {'x', ' '};
+  Listing listing(on_screen(), fake.platform);
+  for (int i = 1; i <= 49; ++i) listing.emit_line(std::to_string(i));
+  EXPECT_EQ(fake.keys.waits, 2);
+  EXPECT_EQ(fake.keys.drops, 2);
+  EXPECT_EQ(fake.err.text, "-- More --\r\n-- More --\r\n");
+  EXPECT_EQ(listing.page_rows(), 1);
+  // Every line went out before the pause that followed it.
+  EXPECT_GE(fake.out.flushes, 49);
+}
+
+TEST(Listing, ScreenfulEndingOnRowTwentyFourDoesNotPause) {
+  testing::FakePlatform fake;
+  Listing listing(on_screen(), fake.platform);
+  for (int i = 1; i <= 24; ++i) listing.emit_line("x");
+  EXPECT_EQ(fake.keys.waits, 0);
+  EXPECT_EQ(fake.err.text, "");
+}
+
+TEST(Listing, LongLinesTakeTwoRows) {
+  struct Case {
+    std::size_t length;
+    int lines_before_pause;
+  };
+  const Case cases[] = {{80, 24}, {81, 12}, {160, 12}, {161, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    testing::FakePlatform fake;
+    Listing listing(on_screen(), fake.platform);
+    int lines = 0;
+    while (fake.keys.waits == 0) {
+      listing.emit_line(std::string(c.length, 'x'));
+      ++lines;
+    }
+    EXPECT_EQ(lines - 1, c.lines_before_pause);
+  }
+}
+
+TEST(Listing, ScreenCopyOnlyWhenTheListingGoesToAFile) {
+  struct Case {
+    const char* name;
+    SearchSettings settings;
+    std::string err;
+    int waits;
+  };
+  const std::string copy_with_pause = [] {
+    std::string text;
+    for (int i = 0; i < 24; ++i) text += "line\r\n";
+    return text + "-- More --\r\nline\r\n";
+  }();
+  const Case cases[] = {
+      {"file without t", to_file(false), "", 0},
+      {"file with t", to_file(true), copy_with_pause, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fake;
+    Listing listing(c.settings, fake.platform);
+    for (int i = 0; i < 25; ++i) listing.emit_line("line");
+    EXPECT_EQ(fake.err.text, c.err);
+    EXPECT_EQ(fake.keys.waits, c.waits);
+    std::string all;
+    for (int i = 0; i < 25; ++i) all += "line\r\n";
+    EXPECT_EQ(fake.out.text, all);
+  }
+}
+
+TEST(Listing, CtrlCAtThePauseEndsTheRun) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "stderr a terminal" : "stderr a file");
+    testing::FakePlatform fake;
+    fake.platform.stderr_is_terminal = terminal;
+    fake.keys.keys = {3};
+    Listing listing(on_screen(), fake.platform);
+    int code = -1;
+    try {
+      for (int i = 0; i < 30; ++i) listing.emit_line("x");
+    } catch (const testing::RunEnded& ended) {
+      code = ended.exit_code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(fake.err.text, terminal ? "-- More --\r\n" : "-- More --");
+    EXPECT_EQ(fake.out.text.size(), 24U * 3);
+    EXPECT_GE(fake.keys.restores, 1);
+  }
+}
+
+TEST(Listing, NoTerminalAtThePauseGoesOn) {
+  testing::FakePlatform fake;  // no scripted keys: no terminal
+  Listing listing(on_screen(), fake.platform);
+  for (int i = 0; i < 50; ++i) listing.emit_line("x");
+  EXPECT_EQ(fake.err.text, "-- More --\r\n-- More --\r\n");
+  EXPECT_EQ(fake.out.text.size(), 50U * 3);
+}
+
+TEST(Listing, RowsRunOnAcrossFiles) {
+  testing::FakePlatform fake;
+  fake.platform.stdout_is_file = false;
+  std::string lines;
+  for (int i = 0; i < 15; ++i) lines += "x\r\n";
+  fake.add_file("a", lines);
+  fake.add_file("b", lines);
+  EXPECT_EQ(fake.run({"x", "?"}), 0);
+  // Two headers and thirty lines: one pause.
+  EXPECT_EQ(fake.keys.waits, 1);
+}
+
+}  // namespace
+}  // namespace kws

@@ -16,9 +16,8 @@ int main(int argc, char** argv) {
   kws::PosixDirectory directory;
   kws::TerminalKeys keys;
   kws::ProcessEnd process_end;
-  kws::Platform platform{out,        err,  file,    directory,
-                         keys,       process_end, to_file,
-                         kws::stderr_is_terminal()};
+  kws::Platform platform{out,  err,         file,    directory,
+                         keys, process_end, to_file, kws::stderr_is_terminal()};
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   return kws::run(arguments, platform);
 }

@@ -23,9 +23,9 @@ bool is_line_end(std::uint8_t c) { return c == cr || c == lf; }
 // being valid; clears bit 7 of each compared byte under option h. Bytes
 // outside the data count as line ends when `outside_is_line_end` is set,
 // else they fail the string.
-bool matches_at(const SearchSettings& settings, const Tables& tables,
-                int slot, std::uint8_t* data, std::size_t length,
-                std::size_t position, bool outside_is_line_end) {
+bool matches_at(const SearchSettings& settings, const Tables& tables, int slot,
+                std::uint8_t* data, std::size_t length, std::size_t position,
+                bool outside_is_line_end) {
   const auto k = static_cast<std::size_t>(slot);
   const std::array<std::uint8_t, slot_size>& text =
       tables.patterns.pattern_text[k];
@@ -65,8 +65,8 @@ int test_position(const SearchSettings& settings, const Tables& tables,
 std::uint16_t all_strings_mask(const SearchSettings& settings,
                                const Tables& tables, std::string_view text) {
   std::array<std::uint8_t, hit_line_size> copy{};
-  const std::size_t length = text.size() < copy.size() ? text.size()
-                                                       : copy.size();
+  const std::size_t length =
+      text.size() < copy.size() ? text.size() : copy.size();
   // Option h clears bits in this copy only, never in the buffer.
   for (std::size_t i = 0; i < length; ++i) {
     copy[i] = static_cast<std::uint8_t>(text[i]);
@@ -91,9 +91,8 @@ void build_hit_line(ScanState& scan, std::size_t position) {
   const std::size_t start = scan.current().start;
   const std::size_t reach = position + hit_reach;
   std::size_t length = 0;
-  for (std::size_t at = start; at < scan.data_length && at < reach &&
-                               length < hit_line_size;
-       ++at) {
+  for (std::size_t at = start;
+       at < scan.data_length && at < reach && length < hit_line_size; ++at) {
     const std::uint8_t byte = scan.scan_buffer[at];
     if (is_line_end(byte) || byte == 0) break;
     scan.hit_line[length++] = byte == tab ? ' ' : static_cast<char>(byte);
@@ -116,9 +115,9 @@ std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
     and_window_.window_step(scan, window);
     return position + 1;
   }
-  if (settings_.and_all && all_strings_mask(settings_, tables_,
-                                            scan.hit_text()) !=
-                               tables_.patterns.all_mask) {
+  if (settings_.and_all &&
+      all_strings_mask(settings_, tables_, scan.hit_text()) !=
+          tables_.patterns.all_mask) {
     return position + 1;
   }
   listing_.report_line(scan.hit_text(), scan.line_counter);

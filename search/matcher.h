@@ -47,8 +47,7 @@ class HitHandler {
 
  private:
   // Where the plain modes resume after reporting the line of `position`.
-  static std::size_t skip_reported_line(ScanState& scan,
-                                        std::size_t position);
+  static std::size_t skip_reported_line(ScanState& scan, std::size_t position);
 
   const SearchSettings& settings_;
   const Tables& tables_;

@@ -1,1 +1,193 @@
+// The comparison rules of the matcher and the plain and all-strings modes.
+#include "matcher.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/fakes.h"
+
+namespace kws {
+namespace {
+
+SearchSettings with_options(const std::string& letters) {
+  SearchSettings settings;
+  EXPECT_TRUE(read_option("-" + letters, settings));
+  return settings;
+}
+
+Tables compile(const SearchSettings& settings,
+               const std::vector<std::string>& terms) {
+  Tables tables;
+  if (settings.word_only) fill_word_chars(settings, tables);
+  for (const std::string& term : terms) add_term(settings, tables, term);
+  mark_nul(tables);
+  compute_all_mask(tables);
+  mark_line_ends(tables);
+  return tables;
+}
+
+TEST(Matcher, TestPositionAppliesTheComparisonRules) {
+  struct Case {
+    const char* name;
+    std::string options;
+    std::vector<std::string> terms;
+    std::string data;
+    std::size_t position;
+    int slot;  // no_hit when nothing matches
+  };
+  const Case cases[] = {
+      {"first string wins", "", {"foo", "foobar"}, "foobar", 0, 0},
+      {"later string tried", "", {"fox", "foobar"}, "foobar", 0, 1},
+      {"folded upper", "", {"abc"}, "ABC", 0, 0},
+      {"folded mixed", "", {"abc"}, "aBc", 0, 0},
+      {"case sensitive", "c", {"abc"}, "aBc", 0, no_hit},
+      {"case sensitive exact", "c", {"aBc"}, "aBc", 0, 0},
+      {"high byte exact", "", {"\xE9"}, "\xC9", 0, no_hit},
+      {"period any byte", "", {"a.c"}, "a-c", 0, 0},
+      {"period itself", "", {"a.c"}, "a.c", 0, 0},
+      {"period matches CR", "", {"ab."}, "ab\r\n", 0, 0},
+      {"period needs data", "", {"ab."}, "ab", 0, no_hit},
+      {"beyond the data", "", {"abcd"}, "abc", 0, no_hit},
+      {"strip high bit", "h", {"cat"}, "\xE3\xE1\xF4", 0, 0},
+      {"no strip", "", {"cat"}, "\xE3\xE1\xF4", 0, no_hit},
+      {"word", "w", {"cat"}, "cat.", 0, 0},
+      {"word at end of data", "w", {"cat"}, "cat", 0, 0},
+      {"word followed by letter", "w", {"cat"}, "cats", 0, no_hit},
+      {"word followed by underscore", "w", {"cat"}, "cat_x", 0, 0},
+      {"word high letter only under h", "w", {"cat"}, "cat\xE1", 0, 0},
+      {"word high letter under h", "wh", {"cat"}, "cat\xE1", 0, no_hit},
+      {"empty first slot", "", {"/abc"}, "abc", 0, no_hit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SearchSettings settings = with_options(c.options);
+    const Tables tables = compile(settings, c.terms);
+    ScanState scan;
+    std::copy(c.data.begin(), c.data.end(), scan.scan_buffer.begin());
+    scan.data_length = c.data.size();
+    EXPECT_EQ(test_position(settings, tables, scan, c.position), c.slot);
+  }
+}
+
+TEST(Matcher, StrippingKeepsTheClearedBytesInTheData) {
+  const SearchSettings settings = with_options("h");
+  const Tables tables = compile(settings, {"cab"});
+  ScanState scan;
+  const std::string data = "\xE3\xE1\xF4\xE5";  // c a t e, bit 7 set
+  std::copy(data.begin(), data.end(), scan.scan_buffer.begin());
+  scan.data_length = data.size();
+  EXPECT_EQ(test_position(settings, tables, scan, 0), no_hit);
+  // c and a matched, t differed from b: those three lost bit 7, e did not.
+  EXPECT_EQ(scan.scan_buffer[0], 'c');
+  EXPECT_EQ(scan.scan_buffer[1], 'a');
+  EXPECT_EQ(scan.scan_buffer[2], 't');
+  EXPECT_EQ(scan.scan_buffer[3], 0xE5);
+}
+
+TEST(Matcher, AllStringsMaskFindsEveryPresentString) {
+  struct Case {
+    const char* name;
+    std::string options;
+    std::vector<std::string> terms;
+    std::string text;
+    std::uint16_t mask;
+  };
+  const Case cases[] = {
+      {"both", "", {"foo", "bar"}, "a foo and a bar", 3},
+      {"one", "", {"foo", "bar"}, "only foo", 1},
+      {"alternative", "", {"foo/baz", "bar"}, "baz bar", 7},
+      {"period past the end", "", {"ab."}, "xab", 1},
+      {"period before the start", "", {".ab"}, "ab", 0},
+      {"word both sides", "w", {"cat", "dog"}, "concat dog", 2},
+      {"word at start", "w", {"cat", "dog"}, "cat dog", 3},
+      {"strip in text", "h", {"cat"}, "\xE3\xE1\xF4", 1},
+      {"case", "c", {"Cat"}, "cat", 0},
+      {"empty text", "", {"a"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SearchSettings settings = with_options(c.options);
+    const Tables tables = compile(settings, c.terms);
+    EXPECT_EQ(all_strings_mask(settings, tables, c.text), c.mask);
+  }
+}
+
+// Runs kws over one file f.txt and returns its listing.
+std::string listing_of(const std::vector<std::string>& arguments,
+                       const std::string& content) {
+  testing::FakePlatform fake;
+  fake.add_file("f.txt", content);
+  std::vector<std::string> all = arguments;
+  all.emplace_back("f.txt");
+  EXPECT_EQ(fake.run(all), 0) << testing::visible(fake.err.text);
+  return fake.out.text;
+}
+
+TEST(Matcher, PlainAndAllStringsModes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string content;
+    std::string listed;  // after the file header
+  };
+  const Case cases[] = {
+      {"two hits, one report",
+       {"o"},
+       "foo boo\r\nxyz\r\nzoo\r\n",
+       "foo boo\r\nzoo\r\n"},
+      {"only candidates count", {".bc"}, "abc .bc\r\n", "abc .bc\r\n"},
+      {"period candidate via other string",
+       {".bc", "axe"},
+       "abc\r\n",
+       "abc\r\n"},
+      {"and: both needed",
+       {"-a", "foo", "bar"},
+       "foo\r\nbar foo\r\nbar\r\n",
+       "bar foo\r\n"},
+      {"and: alternative",
+       {"-a", "foo/baz", "bar"},
+       "baz bar\r\n",
+       "baz bar\r\n"},
+      {"first find per file", {"-f", "x"}, "x1\r\nx2\r\n", "x1\r\n"},
+      {"word at file start",
+       {"-w", "cat"},
+       "cat concat (cat)\r\ncats\r\n",
+       "cat concat (cat)\r\n"},
+      {"word not inside", {"-w", "cat"}, "concat\r\ncats\r\n", ""},
+      {"tab becomes a blank", {"b"}, "a\tb\r\n", "a b\r\n"},
+      {"NUL passed becomes byte 1",
+       {"b"},
+       std::string("a\0b\r\n", 5),
+       "a\x01"
+       "b\r\n"},
+      {"NUL ahead cuts the copy", {"a"}, std::string("a\0b\r\n", 5), "a\r\n"},
+      {"strip in the listing",
+       {"-h", "cat"},
+       "\xE3\xE1\xF4\xE9\r\n",
+       "cati\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string header = "+- Searching> f.txt\r\n";
+    std::string listed = listing_of(c.arguments, c.content);
+    const std::size_t at = listed.find(header);
+    ASSERT_NE(at, std::string::npos) << testing::visible(listed);
+    EXPECT_EQ(listed.substr(at + header.size()), c.listed)
+        << testing::visible(listed);
+  }
+}
+
+TEST(Matcher, LongLineIsBrokenPastTheHit) {
+  // A line without blanks, its hit at 0: the line is cut 105 bytes past the
+  // hit, that byte is lost, and the rest is the next line.
+  const std::string line =
+      "x" + std::string(104, 'a') + "#" + std::string(10, 'b') + "x\r\n";
+  EXPECT_EQ(listing_of({"-l", "x"}, line), "+- Searching> f.txt\r\n1:x" +
+                                               std::string(78, 'a') +
+                                               "\r\n2:bbbbbbbbbbx\r\n");
+}
+
+}  // namespace
+}  // namespace kws

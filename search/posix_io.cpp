@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 
 #include "listing.h"
 
@@ -42,8 +42,8 @@ void set_handler(int signal_number, void (*handler)(int)) {
 }
 
 // Kept in step with TerminalKeys::saved_actions_.
-constexpr std::array<int, 5> pause_signals = {SIGTERM, SIGHUP, SIGQUIT,
-                                              SIGTSTP, SIGCONT};
+constexpr std::array<int, 5> pause_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP,
+                                              SIGCONT};
 
 }  // namespace
 

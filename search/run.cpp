@@ -54,7 +54,8 @@ int run(std::span<const std::string_view> arguments, Platform& platform) {
   std::size_t terms = 0;
   for (std::size_t i = first_term; i < specification; ++i, ++terms) {
     switch (add_term(settings, *tables, arguments[i])) {
-      case TermResult::ok: break;
+      case TermResult::ok:
+        break;
       case TermResult::too_many_strings:
         show_usage(listing, too_many_strings);
       case TermResult::string_too_long:

@@ -24,11 +24,11 @@ inline constexpr int history_size = 16;
 
 // One line of the file being searched.
 struct line_record {
-  std::size_t start = 0;          // first character's position in scan_buffer
-  std::uint16_t found_mask = 0;   // group masks of the strings hit on it
-  std::uint64_t line_no = 0;      // its number; never wraps
-  bool shown = false;             // a window has listed it already
-  bool holds_line = false;        // false for the empty records of a new file
+  std::size_t start = 0;         // first character's position in scan_buffer
+  std::uint16_t found_mask = 0;  // group masks of the strings hit on it
+  std::uint64_t line_no = 0;     // its number; never wraps
+  bool shown = false;            // a window has listed it already
+  bool holds_line = false;       // false for the empty records of a new file
 };
 
 struct ScanState {

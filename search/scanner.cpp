@@ -113,9 +113,9 @@ void Scanner::scan_pass() {
     } else {
       const bool after_word = settings_.word_only && position > 0 &&
                               tables_.word_char[scan.scan_buffer[position - 1]];
-      const int slot = after_word ? no_hit
-                                  : test_position(settings_, tables_, scan,
-                                                  position);
+      const int slot = after_word
+                           ? no_hit
+                           : test_position(settings_, tables_, scan, position);
       if (slot == no_hit) {
         ++position;
       } else {

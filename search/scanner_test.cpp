@@ -1,1 +1,202 @@
+// The scan's buffer mechanics: passes, refills, the binary test, line ends,
+// long lines and the keyboard poll.
+#include "scanner.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "listing.h"
+#include "testing/fakes.h"
+
+namespace kws {
+namespace {
+
+struct ScanRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+ScanRun run_on(const std::vector<std::string>& arguments,
+               const std::string& content, std::size_t chunk = SIZE_MAX) {
+  testing::FakePlatform fake;
+  fake.file.chunk = chunk;
+  fake.add_file("f.txt", content);
+  std::vector<std::string> all = arguments;
+  all.emplace_back("f.txt");
+  const int code = fake.run(all);
+  return {code, fake.out.text, fake.err.text};
+}
+
+constexpr const char* header = "+- Searching> f.txt\r\n";
+
+// Lines of 48 letters and CR LF, then `tail`, `size` bytes in all; the
+// filler's last line is shortened to fit.
+std::string filled(std::size_t size, const std::string& tail) {
+  std::string text;
+  while (text.size() + 50 + tail.size() <= size)
+    text += std::string(48, 'y') + "\r\n";
+  const std::size_t left = size - tail.size() - text.size();
+  if (left >= 2)
+    text += std::string(left - 2, 'y') + "\r\n";
+  else
+    text += std::string(left, 'y');
+  return text + tail;
+}
+
+std::size_t lines_before_tail(const std::string& text, std::size_t tail) {
+  std::size_t lines = 1;
+  for (std::size_t i = 0; i + tail < text.size(); ++i) {
+    if (text[i] == '\n') ++lines;
+  }
+  return lines;
+}
+
+TEST(Scanner, EndOfEveryFileSizeIsSearched) {
+  // A file that fills the first read exactly, final reads of 1 and of 24063
+  // bytes, one full refill, and small files.
+  for (std::size_t size :
+       {std::size_t{28160}, std::size_t{28161}, std::size_t{28160 + 24063},
+        std::size_t{28160 + 24064}, std::size_t{28160 + 24064 + 1},
+        std::size_t{27160}, std::size_t{27161}, std::size_t{100}}) {
+    for (std::size_t chunk : {SIZE_MAX, std::size_t{4093}}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, reads of " +
+                   std::to_string(chunk));
+      const std::string text = filled(size, "needle");
+      ASSERT_EQ(text.size(), size);
+      const ScanRun run = run_on({"-l", "needle"}, text, chunk);
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.out, std::string(header) +
+                             std::to_string(lines_before_tail(text, 6)) +
+                             ":needle\r\n");
+    }
+  }
+}
+
+TEST(Scanner, LineAcrossThePassLimitIsReportedWholeAndOnce) {
+  std::string text;
+  for (int i = 0; i < 542; ++i) text += std::string(48, 'y') + "\r\n";
+  ASSERT_EQ(text.size(), 27100U);
+  const std::string across = std::string(50, 'z') + "x" + std::string(29, 'z') +
+                             "x" + std::string(9, 'z');
+  text += across + "\r\n";
+  for (int i = 0; i < 100; ++i) text += std::string(48, 'y') + "\r\n";
+  for (std::size_t chunk : {SIZE_MAX, std::size_t{7}}) {
+    SCOPED_TRACE(chunk);
+    const ScanRun run = run_on({"-l", "x"}, text, chunk);
+    EXPECT_EQ(run.out,
+              std::string(header) + "543:" + across.substr(0, 79) + "\r\n");
+  }
+}
+
+TEST(Scanner, BinaryTestCountsTheFirst512Bytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int binary_bytes;
+    std::size_t where;  // offset of the first such byte
+    std::string listed;
+  };
+  const std::string found = "+- Searching> f.txt\r\nneedle\r\n";
+  const std::string skipped = "+- Searching> f.txt\r\nHex file skipped\r\n";
+  const Case cases[] = {
+      {"twenty is text", {}, 20, 0, found},
+      {"twenty-one is binary", {}, 21, 0, skipped},
+      {"option b searches it", {"-b"}, 21, 0, found},
+      {"unix style skips silently", {"-u"}, 21, 0, ""},
+      {"unix style text", {"-u"}, 20, 0, "f.txt:needle\r\n"},
+      {"past 512 bytes not counted", {}, 40, 512, found},
+      {"high bytes count too", {}, -21, 0, skipped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text(600, ' ');
+    const int count = c.binary_bytes < 0 ? -c.binary_bytes : c.binary_bytes;
+    for (int i = 0; i < count; ++i) {
+      text[c.where + static_cast<std::size_t>(i)] =
+          c.binary_bytes < 0 ? '\xE9' : '\x02';
+    }
+    text += "\r\nneedle\r\n";
+    std::vector<std::string> arguments = c.options;
+    arguments.emplace_back("needle");
+    const ScanRun run = run_on(arguments, text);
+    EXPECT_EQ(run.out, c.listed) << testing::visible(run.out);
+  }
+}
+
+TEST(Scanner, EmptyFileGivesOnlyItsHeader) {
+  EXPECT_EQ(run_on({"x"}, "").out, header);
+  EXPECT_EQ(run_on({"-u", "x"}, "").out, "");
+}
+
+TEST(Scanner, EveryPairOfLineEndBytesEndsOneLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"CR LF", "a\r\nb\r\nx\r\n", "3:x\r\n"},
+      {"LF CR", "a\n\rb\n\rx", "3:x\r\n"},
+      {"CR CR", "a\r\rx", "2:x\r\n"},
+      {"LF LF merge: blank line not counted", "a\n\nx\n", "2:x\r\n"},
+      {"CR LF blank line counted", "a\r\n\r\nx\r\n", "3:x\r\n"},
+      {"three LF", "a\n\n\nx", "3:x\r\n"},
+      {"LF only", "a\nb\nx", "3:x\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run_on({"-l", "x"}, c.text).out, header + c.listed);
+  }
+}
+
+TEST(Scanner, LongLinesBreakAtABlankInTheLookAhead) {
+  // The first line of a file is looked at from its 100th character, later
+  // lines from their 99th: the blank at index 99 breaks only the second.
+  const std::string line = std::string(99, 'a') + " cc\r\n";
+  EXPECT_EQ(run_on({"-l", "cc"}, line + line).out,
+            header + ("1:" + std::string(79, 'a') + "\r\n") + "3:cc\r\n");
+  // A blank further on than the look-ahead reaches is seen from a later byte.
+  const std::string far =
+      "q\r\n" + std::string(98, 'a') + std::string(100, 'b') + " cc\r\n";
+  EXPECT_EQ(run_on({"-l", "cc"}, far).out, header + std::string("3:cc\r\n"));
+  // No blank at all: the line is never broken.
+  const std::string solid = "q\r\n" + std::string(200, 'a') + "cc\r\n";
+  EXPECT_EQ(run_on({"-l", "cc"}, solid).out,
+            header + ("2:" + std::string(79, 'a') + "\r\n"));
+}
+
+TEST(Scanner, LineNumbersDoNotWrap) {
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += "\r\n";
+  text += "needle\r\n";
+  EXPECT_EQ(run_on({"-l", "needle"}, text).out,
+            header + std::string("70001:needle\r\n"));
+}
+
+TEST(Scanner, OpenFailureEndsTheRun) {
+  testing::FakePlatform fake;
+  fake.directory.directories["."] = {{"gone.txt", true}, {"next.txt", true}};
+  fake.file.files["next.txt"] = "x";
+  EXPECT_EQ(fake.run({"x", "*.txt"}), 1);
+  EXPECT_EQ(fake.out.text, "");
+  EXPECT_EQ(fake.err.text, "\r\n Some open failure");
+  EXPECT_EQ(fake.file.opened, std::vector<std::string>{"gone.txt"});
+}
+
+TEST(Scanner, CtrlCEndsTheScanWithExitCodeOne) {
+  testing::FakePlatform fake;
+  fake.add_file("f.txt", "x\r\nx\r\n");
+  interrupt_requested = 1;
+  const int code = fake.run({"x", "f.txt"});
+  interrupt_requested = 0;
+  EXPECT_EQ(code, 1);
+  // The header went out before the scan met its first line end.
+  EXPECT_EQ(fake.out.text, header);
+  EXPECT_GE(fake.keys.restores, 1);
+}
+
+}  // namespace
+}  // namespace kws

@@ -17,18 +17,42 @@ char upper(char c) {
 // Sets the field of one option letter; false for an unknown letter.
 bool set_letter(char letter, SearchSettings& s) {
   switch (upper(letter)) {
-    case 'A': s.and_all = 1; return true;
-    case 'B': s.binary_too = 1; return true;
-    case 'C': s.case_sensitive = 1; return true;
-    case 'D': s.whole_document = 1; s.window_search = 1; return true;
-    case 'F': s.first_find_only = 1; return true;
-    case 'H': s.strip_high_bit = 1; return true;
-    case 'L': s.line_numbers = 1; return true;
-    case 'P': s.window_search = 1; return true;
-    case 'T': s.tee_to_screen = 1; return true;
-    case 'U': s.unix_style = 1; return true;
-    case 'W': s.word_only = 1; return true;
-    default: return false;
+    case 'A':
+      s.and_all = 1;
+      return true;
+    case 'B':
+      s.binary_too = 1;
+      return true;
+    case 'C':
+      s.case_sensitive = 1;
+      return true;
+    case 'D':
+      s.whole_document = 1;
+      s.window_search = 1;
+      return true;
+    case 'F':
+      s.first_find_only = 1;
+      return true;
+    case 'H':
+      s.strip_high_bit = 1;
+      return true;
+    case 'L':
+      s.line_numbers = 1;
+      return true;
+    case 'P':
+      s.window_search = 1;
+      return true;
+    case 'T':
+      s.tee_to_screen = 1;
+      return true;
+    case 'U':
+      s.unix_style = 1;
+      return true;
+    case 'W':
+      s.word_only = 1;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -9,15 +9,15 @@ namespace kws {
 // The option fields and derived settings of one run; zero until the command
 // line fills them. Only whether a field is non-zero is ever asked.
 struct SearchSettings {
-  std::int16_t span = 0;           // lines of the AND window, at most 15
-  std::int16_t window_search = 0;  // a window or whole-document search
-  std::int16_t word_only = 0;      // option w
-  std::int16_t unix_style = 0;     // option u
-  std::int16_t tee_to_screen = 0;  // option t, only when output is a file
-  std::int16_t line_numbers = 0;   // option l
-  std::int16_t case_sensitive = 0;  // option c
-  std::int16_t binary_too = 0;      // option b
-  std::int16_t strip_high_bit = 0;  // option h
+  std::int16_t span = 0;             // lines of the AND window, at most 15
+  std::int16_t window_search = 0;    // a window or whole-document search
+  std::int16_t word_only = 0;        // option w
+  std::int16_t unix_style = 0;       // option u
+  std::int16_t tee_to_screen = 0;    // option t, only when output is a file
+  std::int16_t line_numbers = 0;     // option l
+  std::int16_t case_sensitive = 0;   // option c
+  std::int16_t binary_too = 0;       // option b
+  std::int16_t strip_high_bit = 0;   // option h
   std::int16_t first_find_only = 0;  // option f
   std::int16_t whole_document = 0;   // option d
   std::int16_t and_all = 0;          // option a

@@ -109,8 +109,8 @@ TermResult add_term(const SearchSettings& settings, Tables& tables,
   }
   std::uint16_t group = 0;
   for (int k = first_slot; k < tables.patterns.pattern_count; ++k) {
-    group = static_cast<std::uint16_t>(group | tables.patterns.group_mask[
-                                                   static_cast<std::size_t>(k)]);
+    group = static_cast<std::uint16_t>(
+        group | tables.patterns.group_mask[static_cast<std::size_t>(k)]);
   }
   for (int k = first_slot; k < tables.patterns.pattern_count; ++k) {
     tables.patterns.group_mask[static_cast<std::size_t>(k)] = group;

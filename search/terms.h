@@ -13,8 +13,8 @@ namespace kws {
 
 class Listing;
 
-inline constexpr int max_strings = 16;   // slots of the pattern table
-inline constexpr int slot_size = 32;     // bytes of one slot
+inline constexpr int max_strings = 16;  // slots of the pattern table
+inline constexpr int slot_size = 32;    // bytes of one slot
 inline constexpr int max_string_length = slot_size - 1;
 
 // The classes that first_char_class gives a byte.

@@ -1,0 +1,76 @@
+// The command line of kws: argument counts, options, messages, exit codes.
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings.h"
+#include "testing/fakes.h"
+
+namespace kws {
+namespace {
+
+TEST(Run, RejectedCommandLines) {
+  const std::string usage(usage_text());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<std::string> fifteen(15, "x");
+  std::vector<std::string> fourteen_options(13, "-a");
+  fourteen_options.emplace_back("f.txt");
+  const Case cases[] = {
+      {{}, usage},
+      {{"abc"}, usage},
+      {{"-a", "f.txt"}, usage},
+      {{"-w", "-c"}, usage},
+      {fourteen_options, usage},
+      {fifteen, "\r\nExcessive parameters\r\n\r\n" + usage},
+      {{"-x", "abc", "f.txt"}, "Unknown option requested." + usage},
+      {{"-a-", "abc", "f.txt"}, "Unknown option requested." + usage},
+      {{"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q", "f.txt"},
+       "Too many strings." + usage},
+      {{std::string(32, 's'), "f.txt"}, "String too long." + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments.front());
+    testing::FakePlatform fake;
+    fake.add_file("f.txt", "abc\r\n");
+    EXPECT_EQ(fake.run(c.arguments), 1);
+    EXPECT_EQ(fake.err.text, c.err) << testing::visible(fake.err.text);
+    EXPECT_EQ(fake.out.text, "");
+    EXPECT_TRUE(fake.file.opened.empty());
+  }
+}
+
+TEST(Run, FourteenArgumentsAreAccepted) {
+  testing::FakePlatform fake;
+  fake.add_file("f.txt", "abc\r\n");
+  std::vector<std::string> arguments(13, "abc");
+  arguments.emplace_back("f.txt");
+  EXPECT_EQ(fake.run(arguments), 0);
+  EXPECT_EQ(fake.err.text, "");
+}
+
+TEST(Run, TermsAfterTheFirstTermAreNeverOptions) {
+  testing::FakePlatform fake;
+  fake.add_file("f.txt", "has -c in it\r\nabc\r\n");
+  EXPECT_EQ(fake.run({"abc", "-c", "f.txt"}), 0);
+  EXPECT_EQ(fake.out.text,
+            "SEARCHING FOR: abc, \r\n+- Searching> f.txt\r\nhas -c in it\r\n"
+            "abc\r\n");
+}
+
+TEST(Run, ScreenCopyIsClearedWhenOutputIsADevice) {
+  testing::FakePlatform fake;
+  fake.platform.stdout_is_file = false;
+  fake.add_file("f.txt", "abc\r\n");
+  EXPECT_EQ(fake.run({"-t", "abc", "f.txt"}), 0);
+  EXPECT_EQ(fake.err.text, "");
+  EXPECT_EQ(fake.out.text, "+- Searching> f.txt\r\nabc\r\n");
+}
+
+}  // namespace
+}  // namespace kws

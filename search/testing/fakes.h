@@ -1,0 +1,106 @@
+// In-memory twins of the platform interfaces, for unit tests.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "io.h"
+
+namespace kws::testing {
+
+// Collects written bytes; `flushes` counts the flush calls.
+class StringSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  void flush() override { ++flushes; }
+
+  std::string text;
+  int flushes = 0;
+};
+
+// Files held in memory, read in chunks of at most `chunk` bytes so tests can
+// drive short reads.
+class MemoryFile final : public FileSource {
+ public:
+  bool open(const char* path) override;
+  std::size_t read(std::uint8_t* into, std::size_t size) override;
+  void close() override { open_ = false; }
+
+  std::map<std::string, std::string> files;
+  std::size_t chunk = static_cast<std::size_t>(-1);
+  std::vector<std::string> opened;  // every path asked for, in order
+
+ private:
+  const std::string* current_ = nullptr;
+  std::size_t offset_ = 0;
+  bool open_ = false;
+};
+
+// A directory listing in a given order.
+class MemoryDirectory final : public DirectoryLister {
+ public:
+  struct Entry {
+    std::string name;
+    bool is_regular = true;
+  };
+
+  bool open(const char* directory) override;
+  const char* next() override;
+  bool is_regular_file(const char* name) override;
+  void close() override {}
+
+  std::map<std::string, std::vector<Entry>> directories;
+  std::vector<std::string> opened;
+
+ private:
+  const std::vector<Entry>* entries_ = nullptr;
+  std::size_t index_ = 0;
+};
+
+// Keys for the pause, in order; running out answers as if there were no
+// terminal.
+class ScriptedKeys final : public PauseKeys {
+ public:
+  void drop_type_ahead() override { ++drops; }
+  int wait_key() override;
+  void restore() override { ++restores; }
+
+  std::deque<int> keys;
+  int drops = 0;
+  int waits = 0;
+  int restores = 0;
+};
+
+// Thrown by ThrowingEnd so a test sees how the run ended.
+struct RunEnded {
+  int exit_code;
+};
+
+// Ends the run by throwing RunEnded.
+class ThrowingEnd final : public RunEnd {
+ public:
+  [[noreturn]] void end(int exit_code) override { throw RunEnded{exit_code}; }
+};
+
+// A whole fake platform with its parts.
+struct FakePlatform {
+  StringSink out;
+  StringSink err;
+  MemoryFile file;
+  MemoryDirectory directory;
+  ScriptedKeys keys;
+  ThrowingEnd run_end;
+  Platform platform{out, err, file, directory, keys, run_end, true, false};
+
+  // Puts a regular file into the current directory.
+  void add_file(const std::string& name, const std::string& content);
+  // Runs kws over `arguments`; returns its exit code however it ended.
+  int run(const std::vector<std::string>& arguments);
+};
+
+// Makes CR and LF visible, for messages on a mismatch.
+std::string visible(std::string_view bytes);
+
+}  // namespace kws::testing
