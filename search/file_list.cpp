@@ -61,8 +61,9 @@ void search_file_list(std::string_view file_specification,
   if (directory.open(directory_name.c_str())) {
     while (const char* name = directory.next()) {
       if (!name_matches(pattern, name)) continue;
-      // Directories, devices, FIFOs and sockets are passed over.
-      if (!directory.is_regular_file(name)) continue;
+      // Directories, devices, FIFOs, sockets and the file that receives
+      // the listing are passed over.
+      if (!directory.is_searchable_file(name)) continue;
       found = true;
       scanner.search_file(prefix, name);
     }

@@ -41,8 +41,9 @@ class DirectoryLister {
   // the next call.
   virtual const char* next() = 0;
   // Whether the entry `name` of the open directory is a regular file, links
-  // followed.
-  virtual bool is_regular_file(const char* name) = 0;
+  // followed, other than the file that receives the listing (searching that
+  // one would feed the listing back into itself without end).
+  virtual bool is_searchable_file(const char* name) = 0;
   // Ends the listing.
   virtual void close() = 0;
 };

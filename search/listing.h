@@ -26,6 +26,8 @@ inline constexpr std::size_t screen_width = 80;
 class Listing {
  public:
   Listing(const SearchSettings& settings, Platform& platform);
+  // The listing keeps a reference to the settings: no temporaries.
+  Listing(SearchSettings&& settings, Platform& platform) = delete;
 
   // Writes one listing line, pausing first when a screenful has been shown.
   void emit_line(std::string_view text);

@@ -70,7 +70,8 @@ TEST(Listing, StripClearsTheFileNameToo) {
 TEST(Listing, PausesBeforeTheTwentyFifthRow) {
   testing::FakePlatform fake;
   fake.keys.keys = {'x', ' '};
-  Listing listing(on_screen(), fake.platform);
+  const SearchSettings settings = on_screen();
+  Listing listing(settings, fake.platform);
   for (int i = 1; i <= 49; ++i) listing.emit_line(std::to_string(i));
   EXPECT_EQ(fake.keys.waits, 2);
   EXPECT_EQ(fake.keys.drops, 2);
@@ -82,7 +83,8 @@ TEST(Listing, PausesBeforeTheTwentyFifthRow) {
 
 TEST(Listing, ScreenfulEndingOnRowTwentyFourDoesNotPause) {
   testing::FakePlatform fake;
-  Listing listing(on_screen(), fake.platform);
+  const SearchSettings settings = on_screen();
+  Listing listing(settings, fake.platform);
   for (int i = 1; i <= 24; ++i) listing.emit_line("x");
   EXPECT_EQ(fake.keys.waits, 0);
   EXPECT_EQ(fake.err.text, "");
@@ -97,7 +99,8 @@ TEST(Listing, LongLinesTakeTwoRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     testing::FakePlatform fake;
-    Listing listing(on_screen(), fake.platform);
+    const SearchSettings settings = on_screen();
+    Listing listing(settings, fake.platform);
     int lines = 0;
     while (fake.keys.waits == 0) {
       listing.emit_line(std::string(c.length, 'x'));
@@ -142,7 +145,8 @@ TEST(Listing, CtrlCAtThePauseEndsTheRun) {
     testing::FakePlatform fake;
     fake.platform.stderr_is_terminal = terminal;
     fake.keys.keys = {3};
-    Listing listing(on_screen(), fake.platform);
+    const SearchSettings settings = on_screen();
+    Listing listing(settings, fake.platform);
     int code = -1;
     try {
       for (int i = 0; i < 30; ++i) listing.emit_line("x");
@@ -158,7 +162,8 @@ TEST(Listing, CtrlCAtThePauseEndsTheRun) {
 
 TEST(Listing, NoTerminalAtThePauseGoesOn) {
   testing::FakePlatform fake;  // no scripted keys: no terminal
-  Listing listing(on_screen(), fake.platform);
+  const SearchSettings settings = on_screen();
+  Listing listing(settings, fake.platform);
   for (int i = 0; i < 50; ++i) listing.emit_line("x");
   EXPECT_EQ(fake.err.text, "-- More --\r\n-- More --\r\n");
   EXPECT_EQ(fake.out.text.size(), 50U * 3);

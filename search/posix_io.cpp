@@ -110,10 +110,15 @@ const char* PosixDirectory::next() {
   return entry == nullptr ? nullptr : entry->d_name;
 }
 
-bool PosixDirectory::is_regular_file(const char* name) {
+bool PosixDirectory::is_searchable_file(const char* name) {
   struct stat status {};
   if (fstatat(dirfd(dir_), name, &status, 0) != 0) return false;
-  return S_ISREG(status.st_mode);
+  if (!S_ISREG(status.st_mode)) return false;
+  struct stat output {};
+  const bool is_output =
+      fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) &&
+      output.st_dev == status.st_dev && output.st_ino == status.st_ino;
+  return !is_output;
 }
 
 void PosixDirectory::close() {

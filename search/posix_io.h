@@ -46,7 +46,7 @@ class PosixDirectory final : public DirectoryLister {
   ~PosixDirectory() override { close(); }
   bool open(const char* directory) override;
   const char* next() override;
-  bool is_regular_file(const char* name) override;
+  bool is_searchable_file(const char* name) override;
   void close() override;
 
  private:

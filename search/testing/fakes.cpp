@@ -42,7 +42,7 @@ const char* MemoryDirectory::next() {
   return (*entries_)[index_++].name.c_str();
 }
 
-bool MemoryDirectory::is_regular_file(const char* name) {
+bool MemoryDirectory::is_searchable_file(const char* name) {
   for (const Entry& entry : *entries_) {
     if (entry.name == name) return entry.is_regular;
   }

@@ -48,7 +48,7 @@ class MemoryDirectory final : public DirectoryLister {
 
   bool open(const char* directory) override;
   const char* next() override;
-  bool is_regular_file(const char* name) override;
+  bool is_searchable_file(const char* name) override;
   void close() override {}
 
   std::map<std::string, std::vector<Entry>> directories;
