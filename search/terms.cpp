@@ -83,7 +83,7 @@ void fill_word_chars(const SearchSettings& settings, Tables& tables) {
     if (!word) continue;
     tables.word_char[static_cast<std::size_t>(c)] = 1;
     if (settings.strip_high_bit) {
-      tables.word_char[static_cast<std::size_t>(c + 128)] = 1;
+      tables.word_char[static_cast<std::size_t>(c) + 128] = 1;
     }
   }
 }
