@@ -1,0 +1,78 @@
+// The console on a real terminal: raw keyboard modes, a picture kept in
+// memory and sent as ECMA-48 sequences, and every way out restoring the modes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "key_decoder.h"
+#include "screen_buffer.h"
+
+namespace helpview {
+
+// What the terminal shows, as far as the console has drawn it.
+struct TerminalPicture {
+  // The cells and, as its cursor, the terminal's cursor.
+  ScreenBuffer cells;
+  // Whether the terminal's cursor is known to be where cells says.
+  bool cursor_known = false;
+};
+
+// The ECMA-48 output that turns the terminal's picture into the wanted one:
+// per row the changed stretch, a blank end of row as erase-to-line-end, never
+// the last cell of the last row; then the cursor. Updates shown to match;
+// empty when nothing changed. UTF-8 glyphs, or ASCII stand-ins.
+std::string screen_update(const ScreenBuffer& wanted, TerminalPicture& shown,
+                          bool utf8);
+
+// Why the browser cannot run here, or empty: standard input and output must
+// be a terminal of at least 80 columns and 25 rows.
+std::string terminal_problem();
+
+// The console on the terminal of standard input and output. It sends only
+// what changed, once before each key read and at the end; it draws nothing
+// while the terminal is smaller than the screen and repaints whole when it
+// is large enough again, after a resize and after a stop. Ctrl-\, the end of
+// the terminal and SIGINT, SIGTERM, SIGHUP or SIGQUIT break off the browser.
+// Only one may exist at a time.
+class TerminalConsole : public Console {
+ public:
+  // Enters raw mode, keeping keys typed ahead, and arms the signals; the
+  // graphics are shown as UTF-8 glyphs or in ASCII.
+  explicit TerminalConsole(bool utf8);
+  // Restores the terminal modes and the signal dispositions.
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  void move_cursor(std::uint8_t column, std::uint8_t row) override;
+  void write_text(std::string_view text) override;
+  void write_char(std::uint8_t code) override;
+  void set_window(std::uint8_t left, std::uint8_t top, std::uint8_t right,
+                  std::uint8_t bottom) override;
+  void clear_window() override;
+  void clear_to_line_end() override;
+  // Shows the picture, then waits for and decodes one keystroke.
+  std::uint8_t read_key() override;
+  // Shows the picture, restores the modes and exits with the code.
+  [[noreturn]] void end_program(std::uint8_t exit_code) override;
+
+ private:
+  void flush();
+  void handle_signals();
+  void stop_for_job_control();
+  void check_size();
+  bool wait_for_input(int timeout_ms);
+  [[noreturn]] void break_off();
+
+  bool utf8_;
+  ScreenBuffer screen_;
+  TerminalPicture shown_;
+  bool repaint_whole_ = true;
+  bool too_small_ = false;
+  KeyDecoder decoder_;
+};
+
+}  // namespace helpview

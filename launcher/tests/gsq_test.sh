@@ -1,0 +1,525 @@
+#!/usr/bin/env bash
+# End-to-end tests of gsq: each case runs the built launcher, or a copy of it
+# beside stand-in programs, in a fresh temporary folder and checks the exact
+# bytes of both streams and the exit code. Usage: gsq_test.sh CASE
+set -u
+
+build=${GSQ_BUILD_DIR:?set GSQ_BUILD_DIR to the build tree}
+source_dir=${GSQ_SOURCE_DIR:?set GSQ_SOURCE_DIR to the source tree}
+gsq=$build/bin/gsq
+# The cases set GSQ_DATA themselves where they want it.
+unset GSQ_DATA
+sample=$(cd -P "$build/share/gridstat" && pwd -P)/superbowls.txt
+
+work=$(mktemp -d)
+work=$(cd -P "$work" && pwd -P)
+trap 'rm -rf "$work"' EXIT
+want=$work/want_out
+failures=0
+
+fail() {
+  printf 'FAIL %s\n' "$1"
+  failures=$((failures + 1))
+}
+
+# Shows bytes with CR as ^M and each LF as $, so line ends can be compared.
+show() {
+  cat -A "$1" | sed 's/^/    /'
+}
+
+# listing HEADER FILE [LINE...]: what kws writes for one searched file, every
+# line ended by CR LF; no header line when HEADER is empty.
+listing() {
+  local header=$1 file=$2
+  shift 2
+  if [ -n "$header" ]; then printf '%s\r\n' "$header"; fi
+  printf '+- Searching> %s\r\n' "$file"
+  if [ $# -gt 0 ]; then printf '%s\r\n' "$@"; fi
+}
+
+# run NAME CODE STDERR COMMAND...: runs COMMAND in the folder $work/cwd and
+# expects exit code CODE, the standard output in $want and exactly STDERR.
+run() {
+  local name=$1 code=$2 err=$3
+  shift 3
+  printf '%s' "$err" >"$work/want_err"
+  (cd "$work/cwd" && "$@") >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  if [ "$got" -ne "$code" ]; then
+    fail "$name: exit code $got, expected $code"
+  fi
+  if ! cmp -s "$work/out" "$want"; then
+    fail "$name: standard output differs"
+    printf '  got:\n'; show "$work/out"
+    printf '  expected:\n'; show "$want"
+  fi
+  if ! cmp -s "$work/err" "$work/want_err"; then
+    fail "$name: standard error differs"
+    printf '  got:\n'; show "$work/err"
+    printf '  expected:\n'; show "$work/want_err"
+  fi
+}
+
+no_output() {
+  : >"$want"
+}
+
+need_real_programs() {
+  if [ ! -x "$build/bin/kws" ]; then
+    printf 'FAIL: %s/bin/kws is not built\n' "$build"
+    exit 1
+  fi
+}
+
+# Lays out $1/bin with a copy of gsq and stand-ins for kws and helpview that
+# log their arguments to $work/calls, one call per line, each argument in
+# brackets, and end with the code in STUB_CODE; and $1/share/gridstat with
+# a records file.
+make_stub_install() {
+  local root=$1 tool
+  mkdir -p "$root/bin" "$root/share/gridstat"
+  cp "$source_dir/launcher/gsq" "$root/bin/gsq"
+  for tool in kws helpview; do
+    cat >"$root/bin/$tool" <<EOF
+#!/bin/sh
+{ printf '%s' $tool; for arg do printf ' [%s]' "\$arg"; done; echo; } >>"$work/calls"
+exit "\${STUB_CODE:-0}"
+EOF
+    chmod +x "$root/bin/$tool"
+  done
+  printf 'stand-in records\r\n' >"$root/share/gridstat/superbowls.txt"
+}
+
+# expect_calls NAME LINE...: the stand-ins were called exactly so.
+expect_calls() {
+  local name=$1
+  shift
+  if [ $# -gt 0 ]; then printf '%s\n' "$@" >"$work/want_calls"; else : >"$work/want_calls"; fi
+  touch "$work/calls"
+  if ! cmp -s "$work/calls" "$work/want_calls"; then
+    fail "$name: programs called differently"
+    printf '  got:\n'; show "$work/calls"
+    printf '  expected:\n'; show "$work/want_calls"
+  fi
+  rm -f "$work/calls"
+}
+
+# One to five keywords list exactly the records that hold all of them; case
+# does not matter and parts of words are found.
+case_records() {
+  need_real_programs
+  listing '' "$sample" \
+    'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' \
+    'S  (XIII)   1979  SL  Dallas Cowboys        31-35' >"$want"
+  run "(xiii)" 0 '' "$gsq" '(xiii)'
+
+  listing 'SEARCHING FOR: dolphins, sw,  - AND -' "$sample" \
+    'S  (VII)    1973  SW  Miami Dolphins        14-7' \
+    'S  (VIII)   1974  SW  Miami Dolphins        24-7' >"$want"
+  run "dolphins sw" 0 '' "$gsq" dolphins sw
+
+  listing 'SEARCHING FOR: vikings, sl,  - AND -' "$sample" \
+    'S  (IV)     1970  SL  Minnesota Vikings     7-23' \
+    'S  (VIII)   1974  SL  Minnesota Vikings     7-24' \
+    'S  (IX)     1975  SL  Minnesota Vikings     6-16' \
+    'S  (XI)     1977  SL  Minnesota Vikings     14-32' >"$want"
+  run "vikings sl" 0 '' "$gsq" vikings sl
+
+  listing 'SEARCHING FOR: Raiders, SW, 198,  - AND -' "$sample" \
+    'S  (XV)     1981  SW  Oakland Raiders       27-10' \
+    'S  (XVIII)  1984  SW  Los Angeles Raiders   38-9' >"$want"
+  run "three keywords" 0 '' "$gsq" Raiders SW 198
+
+  listing 'SEARCHING FOR: STEELERS, Sw, (x, 197,  - AND -' "$sample" \
+    'S  (X)      1976  SW  Pittsburgh Steelers   21-17' \
+    'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' >"$want"
+  run "four keywords" 0 '' "$gsq" STEELERS Sw '(x' 197
+
+  listing 'SEARCHING FOR: s, cowboys, sl, 13-16, (v),  - AND -' "$sample" \
+    'S  (V)      1971  SL  Dallas Cowboys        13-16' >"$want"
+  run "five keywords" 0 '' "$gsq" s cowboys sl 13-16 '(v)'
+
+  # A keyword with a blank in it is one search string, not two keywords.
+  listing '' "$sample" \
+    'S  (I)      1967  SW  Green Bay Packers     35-10' \
+    'S  (II)     1968  SW  Green Bay Packers     33-14' >"$want"
+  run "keyword with a blank" 0 '' "$gsq" 'green bay'
+
+  listing 'SEARCHING FOR: dolphins, 1987,  - AND -' "$sample" >"$want"
+  run "no record holds all keywords" 0 '' "$gsq" dolphins 1987
+}
+
+# The bundled records keep their form: 42 lines, each under 79 characters and
+# ended by CR LF (a checkout that turned them into LF would break this), one
+# winner's and one loser's record per game.
+case_sample() {
+  local file=$source_dir/launcher/superbowls.txt
+  local lines crlf long wins losses
+  lines=$(wc -l <"$file")
+  crlf=$(grep -c $'\r$' "$file")
+  long=$(tr -d '\r' <"$file" | awk 'length($0) >= 79' | wc -l)
+  wins=$(grep -c '^S  ([IVX]*) *19[678][0-9]  SW  ' "$file")
+  losses=$(grep -c '^S  ([IVX]*) *19[678][0-9]  SL  ' "$file")
+  if [ "$lines" -ne 42 ]; then fail "sample: $lines lines, expected 42"; fi
+  if [ "$crlf" -ne 42 ]; then fail "sample: $crlf lines end in CR LF, expected 42"; fi
+  if [ -n "$(tail -c 1 "$file" | tr -d '\n')" ]; then
+    fail "sample: the last line has no line end"
+  fi
+  if [ "$long" -ne 0 ]; then fail "sample: $long lines of 79 characters or more"; fi
+  if [ "$wins" -ne 21 ] || [ "$losses" -ne 21 ]; then
+    fail "sample: $wins winners' and $losses losers' records, expected 21 each"
+  fi
+  if ! cmp -s "$file" "$build/share/gridstat/superbowls.txt"; then
+    fail "sample: the build tree's copy differs"
+  fi
+}
+
+# Six keywords or more are refused with one line, and nothing is searched.
+case_too_many() {
+  local refusal=$'gsq: at most five keywords can be searched for (6 were given)\n'
+  no_output
+  run "six keywords" 1 "$refusal" "$gsq" a b c d e f
+  run "seven keywords" 1 $'gsq: at most five keywords can be searched for (7 were given)\n' \
+    "$gsq" a b c d e f g
+
+  make_stub_install "$work/stub"
+  run "six keywords run nothing" 1 "$refusal" "$work/stub/bin/gsq" 1 2 3 4 5 6
+  expect_calls "six keywords run nothing"
+  run "five keywords are searched" 0 '' "$work/stub/bin/gsq" 1 2 3 4 5
+  expect_calls "five keywords are searched" \
+    "kws [-a] [1] [2] [3] [4] [5] [$work/stub/share/gridstat/superbowls.txt]"
+}
+
+# Writes the small records file that the keyword tests search.
+write_dash_records() {
+  printf '%s\r\n' 'alpha -x one' 'beta x two' 'gamma -c three' 'delta -A four' \
+    >"$work/cwd/dash.txt"
+}
+
+# A keyword that begins with "-" is searched for; kws never reads it as its
+# options (-c would make the search case-sensitive, -x would be refused).
+case_dash_keyword() {
+  need_real_programs
+  write_dash_records
+  local data=$work/cwd/dash.txt
+  export GSQ_DATA=$data
+
+  listing '' "$data" 'alpha -x one' >"$want"
+  run "-x alone" 0 '' "$gsq" -x
+
+  listing 'SEARCHING FOR: "-c", THREE,  - AND -' "$data" 'gamma -c three' >"$want"
+  run "-c first, then a keyword in another case" 0 '' "$gsq" -c THREE
+
+  listing 'SEARCHING FOR: one, "-x",  - AND -' "$data" 'alpha -x one' >"$want"
+  run "-x second" 0 '' "$gsq" one -x
+
+  listing '' "$data" 'alpha -x one' 'gamma -c three' 'delta -A four' >"$want"
+  run "a lone dash" 0 '' "$gsq" -
+
+  listing 'SEARCHING FOR: "-a", four,  - AND -' "$data" 'delta -A four' >"$want"
+  run "-a is a keyword, not the option" 0 '' "$gsq" -a four
+
+  no_output
+  run "dash keyword with a double quote" 1 \
+    $'gsq: a keyword that begins with - cannot hold a double quote: -x"y\n' \
+    "$gsq" '-x"y'
+  unset GSQ_DATA
+}
+
+# A keyword that begins with a double quote is kws's quoted form, passed on
+# as the user wrote it; one that would search for nothing is refused.
+case_quoted_keyword() {
+  need_real_programs
+  write_dash_records
+  local data=$work/cwd/dash.txt
+  export GSQ_DATA=$data
+
+  listing '' "$data" 'alpha -x one' >"$want"
+  run "quoted -x" 0 '' "$gsq" '"-x"'
+
+  listing '' "$data" 'beta x two' >"$want"
+  run "opening quote only" 0 '' "$gsq" '"two'
+
+  no_output
+  run "empty keyword" 1 $'gsq: an empty keyword cannot be searched for\n' \
+    "$gsq" one ''
+  run "two double quotes" 1 \
+    $'gsq: the keyword "" holds nothing between its double quotes\n' "$gsq" '""'
+  run "one double quote" 1 \
+    $'gsq: the keyword " holds nothing between its double quotes\n' "$gsq" '"'
+  unset GSQ_DATA
+}
+
+# GSQ_DATA names the file searched, as the user wrote it; set but empty, it
+# is as if unset.
+case_gsq_data() {
+  need_real_programs
+  mkdir -p "$work/cwd/my records"
+  printf '%s\r\n' 'S (I) 1967 SW Green Bay' 'S (I) 1967 SL Kansas City' \
+    >"$work/cwd/my records/games.txt"
+
+  listing '' "$work/cwd/my records/games.txt" 'S (I) 1967 SL Kansas City' >"$want"
+  run "absolute GSQ_DATA" 0 '' \
+    env GSQ_DATA="$work/cwd/my records/games.txt" "$gsq" kansas
+
+  listing '' "my records/games.txt" 'S (I) 1967 SW Green Bay' >"$want"
+  run "relative GSQ_DATA" 0 '' env GSQ_DATA="my records/games.txt" "$gsq" sw
+
+  listing '' "$sample" \
+    'S  (XXI)    1987  SW  New York Giants       39-20' >"$want"
+  run "empty GSQ_DATA" 0 '' env GSQ_DATA= "$gsq" giants
+}
+
+# A data file that is not there, or cannot be searched as the one file it
+# is, is named in one line; nothing is searched.
+case_missing_data() {
+  no_output
+  run "missing GSQ_DATA file" 1 \
+    "gsq: data file not found: $work/none.txt"$'\n' \
+    env GSQ_DATA="$work/none.txt" "$gsq" dolphins
+  run "GSQ_DATA names a folder" 1 \
+    "gsq: data file is not a regular file: $work"$'\n' \
+    env GSQ_DATA="$work" "$gsq" dolphins
+  : >"$work/cwd/a*.txt"
+  run "wildcard in the file name" 1 \
+    "gsq: the data file's name must not hold ? or *: a*.txt"$'\n' \
+    env GSQ_DATA='a*.txt' "$gsq" dolphins
+  if [ "$(id -u)" -ne 0 ]; then
+    : >"$work/locked.txt"
+    chmod 000 "$work/locked.txt"
+    run "unreadable data file" 1 \
+      "gsq: cannot read the data file: $work/locked.txt"$'\n' \
+      env GSQ_DATA="$work/locked.txt" "$gsq" dolphins
+  fi
+
+  make_stub_install "$work/stub"
+  rm "$work/stub/share/gridstat/superbowls.txt"
+  run "bundled records missing" 1 \
+    "gsq: data file not found: $work/stub/share/gridstat/superbowls.txt"$'\n' \
+    "$work/stub/bin/gsq" dolphins
+  rm -r "$work/stub/share"
+  run "records folder missing" 1 \
+    "gsq: data file not found: $work/stub/bin/../share/gridstat/superbowls.txt"$'\n' \
+    "$work/stub/bin/gsq" dolphins
+  expect_calls "nothing searched without a data file"
+}
+
+# Every keyword reaches kws as one argument, byte for byte: no splitting, no
+# expansion, no shell. gsq finds the programs beside its real self, through
+# symlinks, from the PATH and when started as "sh gsq".
+case_arguments() {
+  local root="$work/install dir"
+  make_stub_install "$root"
+  local data="$root/share/gridstat/superbowls.txt"
+  no_output
+  touch "$work/cwd/stray.txt"
+
+  # shellcheck disable=SC2016 # the keywords must reach kws unexpanded
+  run "keywords pass unchanged" 0 '' "$root/bin/gsq" \
+    'a b' '$(touch made)' '; touch made' '*' "\`touch made\`"
+  expect_calls "keywords pass unchanged" \
+    "kws [-a] [a b] [\$(touch made)] [; touch made] [*] [\`touch made\`] [$data]"
+  if [ -e "$work/cwd/made" ]; then fail "a keyword ran a command"; fi
+
+  run "dash keywords are quoted" 0 '' "$root/bin/gsq" -x y -- '-a b'
+  expect_calls "dash keywords are quoted" \
+    "kws [-a] [\"-x\"] [y] [\"--\"] [\"-a b\"] [$data]"
+
+  run "quoted keyword passes unchanged" 0 '' "$root/bin/gsq" '"-x"' '"ab"cd'
+  expect_calls "quoted keyword passes unchanged" \
+    "kws [-a] [\"-x\"] [\"ab\"cd] [$data]"
+
+  mkdir -p "$work/links" "$work/more links"
+  ln -s "../install dir/bin/gsq" "$work/links/gsq"
+  ln -s "$work/links/gsq" "$work/more links/lookup"
+  run "through two symlinks" 0 '' "$work/more links/lookup" x
+  expect_calls "through two symlinks" "kws [-a] [x] [$data]"
+
+  run "found on the PATH" 0 '' env PATH="$work/more links:$PATH" lookup x
+  expect_calls "found on the PATH" "kws [-a] [x] [$data]"
+
+  (cd "$root/bin" && sh gsq x) >"$work/out" 2>&1
+  expect_calls "started as sh gsq" "kws [-a] [x] [$data]"
+
+  # The data file is always the last argument, where kws takes no option.
+  : >"$work/cwd/-data.txt"
+  run "GSQ_DATA with a leading dash" 0 '' env GSQ_DATA=-data.txt \
+    "$root/bin/gsq" x
+  expect_calls "GSQ_DATA with a leading dash" "kws [-a] [x] [-data.txt]"
+}
+
+# The exit code of kws or helpview is gsq's own; helpview gets no argument.
+case_exit_codes() {
+  make_stub_install "$work/stub"
+  no_output
+  run "helpview's code" 5 '' env STUB_CODE=5 "$work/stub/bin/gsq"
+  expect_calls "helpview without arguments" "helpview"
+  run "kws's code" 3 '' env STUB_CODE=3 "$work/stub/bin/gsq" x
+  expect_calls "kws's code" "kws [-a] [x] [$work/stub/share/gridstat/superbowls.txt]"
+
+  rm "$work/stub/bin/kws" "$work/stub/bin/helpview"
+  run "kws missing" 1 "gsq: cannot find the program $work/stub/bin/kws"$'\n' \
+    "$work/stub/bin/gsq" x
+  run "helpview missing" 1 \
+    "gsq: cannot find the program $work/stub/bin/helpview"$'\n' "$work/stub/bin/gsq"
+}
+
+# tmux_wait TEXT: waits up to 10 s for TEXT on the test terminal's screen and
+# leaves the last picture in $screen.
+tmux_wait() {
+  local deadline=$((SECONDS + 10))
+  while :; do
+    screen=$(tmux -L "$tmux_server" capture-pane -p 2>/dev/null)
+    case $screen in *"$1"*) return 0 ;; esac
+    if [ "$SECONDS" -ge "$deadline" ]; then return 1; fi
+    sleep 0.1
+  done
+}
+
+# gsq without a keyword shows helpview's welcome banner in a real terminal,
+# and ends with helpview's exit status when the user leaves the help.
+case_no_keyword() {
+  if [ ! -x "$build/bin/helpview" ]; then
+    printf 'FAIL: %s/bin/helpview is not built\n' "$build"
+    exit 1
+  fi
+  # Global, for the exit trap: the test's own tmux server goes with it.
+  tmux_server="gsq_test_$$"
+  screen=''
+  printf 'set -g status off\n' >"$work/tmux.conf"
+  trap 'tmux -L "$tmux_server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+  # The shell in the pane reports gsq's exit status on the screen: tmux itself
+  # was seen to notice the end of its pane's program only at its next event.
+  tmux -L "$tmux_server" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
+    "$(printf '%q' "$gsq"); echo \"gsq ended: \$?\"; exec sleep 600"
+  if ! tmux_wait 'Press any key to continue...'; then
+    fail "no keyword: the banner's prompt never showed"
+  fi
+  local text
+  for text in 'W E L C O M E   T O' \
+    'T H E   G R I D S T A T   G A M E S   D A T A B A S E'; do
+    case $screen in
+      *"$text"*) ;;
+      *) fail "no keyword: \"$text\" not on the screen" ;;
+    esac
+  done
+  if [ "$failures" -ne 0 ]; then printf '%s\n' "$screen"; return; fi
+
+  # Through the introduction to the main menu, whose Esc ends the help.
+  tmux -L "$tmux_server" send-keys Space
+  tmux_wait 'intro_2' || fail "no keyword: the introduction never showed"
+  tmux -L "$tmux_server" send-keys Space
+  tmux_wait 'Press Function Key for selection...' ||
+    fail "no keyword: the main menu never showed"
+  tmux -L "$tmux_server" send-keys Escape
+  if ! tmux_wait 'gsq ended: '; then
+    fail "no keyword: gsq did not end after Esc on the main menu"
+  else
+    case $screen in
+      *'gsq ended: 0'*) ;;
+      *) fail "no keyword: gsq did not end with exit status 0" ;;
+    esac
+  fi
+  if [ "$failures" -ne 0 ]; then printf '%s\n' "$screen"; fi
+}
+
+# An install into a temporary DESTDIR holds the three programs, the records
+# and the manual pages, and the installed gsq searches its own records.
+case_install() {
+  need_real_programs
+  local dest=$work/dest prefix=/opt/gridstat
+  if ! DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" \
+    >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    fail "cmake --install failed"
+    return
+  fi
+  local root=$dest$prefix file
+  local files=(bin/gsq bin/kws share/gridstat/superbowls.txt
+    share/man/man1/gsq.1 share/man/man1/kws.1 share/man/man1/helpview.1)
+  if [ -x "$build/bin/helpview" ]; then files+=(bin/helpview); fi
+  for file in "${files[@]}"; do
+    if [ ! -f "$root/$file" ]; then fail "install: $file is missing"; fi
+  done
+  for file in bin/gsq bin/kws bin/helpview; do
+    if [ -f "$root/$file" ] && [ ! -x "$root/$file" ]; then
+      fail "install: $file is not executable"
+    fi
+  done
+  if ! cmp -s "$root/share/gridstat/superbowls.txt" \
+    "$source_dir/launcher/superbowls.txt"; then
+    fail "install: the records differ from launcher/superbowls.txt"
+  fi
+
+  listing 'SEARCHING FOR: dolphins, sw,  - AND -' \
+    "$root/share/gridstat/superbowls.txt" \
+    'S  (VII)    1973  SW  Miami Dolphins        14-7' \
+    'S  (VIII)   1974  SW  Miami Dolphins        24-7' >"$want"
+  run "installed gsq" 0 '' "$root/bin/gsq" dolphins sw
+}
+
+# cpack builds a Debian package that installs under /usr, and the gsq it
+# holds searches the records it holds. (cpack first builds the tree's
+# "preinstall" target, which is quick only in a tree that is fully built.)
+case_package() {
+  need_real_programs
+  if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" \
+    >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    fail "cpack -G DEB failed"
+    return
+  fi
+  local debs=("$work"/package/*.deb)
+  if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "package: expected one .deb, found: ${debs[*]}"
+    return
+  fi
+  if [ "$(dpkg-deb -f "${debs[0]}" Package)" != gridstat ]; then
+    fail "package: not named gridstat"
+  fi
+  dpkg-deb -x "${debs[0]}" "$work/root"
+  local file helpview_file=''
+  if [ -x "$build/bin/helpview" ]; then helpview_file=usr/bin/helpview; fi
+  for file in usr/bin/gsq usr/bin/kws usr/share/gridstat/superbowls.txt \
+    usr/share/man/man1/gsq.1 usr/share/man/man1/kws.1 \
+    usr/share/man/man1/helpview.1 $helpview_file; do
+    if [ ! -f "$work/root/$file" ]; then fail "package: $file is missing"; fi
+  done
+  listing '' "$work/root/usr/share/gridstat/superbowls.txt" \
+    'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' \
+    'S  (XIII)   1979  SL  Dallas Cowboys        31-35' >"$want"
+  run "packaged gsq" 0 '' "$work/root/usr/bin/gsq" '(xiii)'
+}
+
+# Each manual page renders, and neither man nor groff warns about it.
+case_man_pages() {
+  local page
+  for page in gsq kws helpview; do
+    local file=$source_dir/man/$page.1
+    if ! MANWIDTH=80 MANPAGER=cat man --warnings -l "$file" >"$work/out" \
+      2>"$work/err"; then
+      fail "$page.1: man failed"
+    fi
+    if [ -s "$work/err" ]; then
+      fail "$page.1: man --warnings wrote to standard error"
+      cat "$work/err"
+    fi
+    if ! grep -q '^NAME' "$work/out"; then fail "$page.1: no NAME section"; fi
+    if ! groff -man -Tutf8 -ww -z "$file" 2>"$work/err" || [ -s "$work/err" ]; then
+      fail "$page.1: groff -ww warns"
+      cat "$work/err"
+    fi
+  done
+}
+
+mkdir -p "$work/cwd"
+if ! declare -F "case_${1:-}" >/dev/null; then
+  printf 'usage: gsq_test.sh CASE (records, too_many, ...)\n' >&2
+  exit 2
+fi
+"case_$1"
+if [ "$failures" -ne 0 ]; then
+  printf '%s: %d failure(s)\n' "$1" "$failures"
+  exit 1
+fi
+printf '%s: passed\n' "$1"
