@@ -1,0 +1,223 @@
+// End-to-end tests of where the listing goes: a file, a pipe, the null
+// device; the copy to the screen, the row count of the pause when there is
+// no terminal to wait on, and writes that fail.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kws_runner.h"
+
+namespace kws::cli {
+namespace {
+
+const std::string more = "-- More --\r\n";
+
+// n lines "hit 1" to "hit n".
+std::string hits(int n) {
+  std::string data;
+  for (int i = 1; i <= n; ++i) data += "hit " + std::to_string(i) + "\n";
+  return data;
+}
+
+std::vector<std::string> hit_lines(int n) {
+  std::vector<std::string> l;
+  for (int i = 1; i <= n; ++i) l.push_back("hit " + std::to_string(i));
+  return l;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += l + "\r\n";
+  return all;
+}
+
+// What reaches the screen (standard error) with no terminal to wait on: a
+// prompt and its line end before each row that would be the 25th; a line
+// longer than 80 characters takes two rows. With `copied`, the lines too.
+std::string screen_of(const std::vector<std::string>& lines, bool copied) {
+  std::string shown;
+  int rows = 0;
+  for (const std::string& l : lines) {
+    if (rows > 23) {
+      shown += more;
+      rows = 0;
+    }
+    rows += l.size() > 80 ? 2 : 1;
+    if (copied) shown += l + "\r\n";
+  }
+  return shown;
+}
+
+std::vector<std::string> with_header(std::vector<std::string> lines) {
+  lines.insert(lines.begin(), "+- Searching> f.txt");
+  return lines;
+}
+
+TEST(Output, RowsAreCountedOnlyWhenTheListingReachesTheScreen) {
+  struct Case {
+    int hits;
+    int prompts_on_null;  // with standard output on the null device
+  };
+  // The file header is a row as well.
+  const Case cases[] = {{23, 0}, {24, 1}, {47, 1}, {48, 2}, {100, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hits);
+    TempDir dir;
+    dir.write("f.txt", hits(c.hits));
+    const std::string listing = joined(with_header(hit_lines(c.hits)));
+    EXPECT_TRUE(
+        run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::file),
+                 listing, "", 0));
+    EXPECT_TRUE(
+        run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::pipe),
+                 listing, "", 0));
+    // A socket counts as a file as well: no rows, no pause.
+    EXPECT_TRUE(
+        run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::socket),
+                 listing, "", 0));
+    std::string prompts;
+    for (int i = 0; i < c.prompts_on_null; ++i) prompts += more;
+    EXPECT_TRUE(
+        run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::dev_null),
+                 "", prompts, 0));
+    // Option t changes nothing when standard output is a device.
+    EXPECT_TRUE(run_gave(
+        run_kws({"-t", "hit", "f.txt"}, dir.path(), StdoutKind::dev_null), "",
+        prompts, 0));
+  }
+}
+
+TEST(Output, OptionTCopiesTheListingWhenOutputIsAFileOrPipe) {
+  TempDir dir;
+  dir.write("f.txt", hits(60));
+  const std::vector<std::string> lines = with_header(hit_lines(60));
+  for (const StdoutKind where : {StdoutKind::file, StdoutKind::pipe}) {
+    SCOPED_TRACE(where == StdoutKind::file ? "file" : "pipe");
+    EXPECT_TRUE(run_gave(run_kws({"-t", "hit", "f.txt"}, dir.path(), where),
+                         joined(lines), screen_of(lines, true), 0));
+  }
+  // Spelled out once: the first pause comes after 24 rows.
+  std::string first_page;
+  for (std::size_t i = 0; i < 24; ++i) first_page += lines[i] + "\r\n";
+  first_page += more + lines[24] + "\r\n";
+  EXPECT_EQ(screen_of(lines, true).substr(0, first_page.size()), first_page);
+}
+
+TEST(Output, LongLinesTakeTwoRows) {
+  // In unix style the prefix "a:" plus 79 characters makes 81.
+  struct Case {
+    const char* name;
+    std::size_t text_length;
+    int lines;
+  };
+  const Case cases[] = {
+      {"81 characters, 12 lines", 90, 12},
+      {"81 characters, 13 lines", 90, 13},
+      {"80 characters, 24 lines", 78, 24},
+      {"80 characters, 25 lines", 78, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string data;
+    std::vector<std::string> listed;
+    for (int i = 0; i < c.lines; ++i) {
+      const std::string text = "hit" + std::string(c.text_length - 3, 'x');
+      data += text + "\n";
+      listed.push_back("a:" + text.substr(0, 79));
+    }
+    dir.write("a", data);
+    EXPECT_TRUE(run_gave(run_kws({"-ut", "hit", "a"}, dir.path()),
+                         joined(listed), screen_of(listed, true), 0));
+  }
+}
+
+TEST(Output, AHeaderLineOfAnyLengthTakesTwoRows) {
+  const std::string term(31, 'q');
+  std::vector<std::string> args(12, term);
+  args.insert(args.begin(), "-t");
+  args.emplace_back("f.txt");
+  std::string header = "SEARCHING FOR: ";
+  for (int i = 0; i < 12; ++i) header += term + ", ";
+  TempDir dir;
+  std::string data;
+  std::vector<std::string> lines = {header, "+- Searching> f.txt"};
+  for (int i = 0; i < 30; ++i) {
+    data += term + "\n";
+    lines.push_back(term);
+  }
+  dir.write("f.txt", data);
+  const std::string err = screen_of(lines, true);
+  // Two rows for the header, one for the file header, then 21 hits.
+  ASSERT_EQ(err.find(more), header.size() + 2 + 21 + 21 * 33);
+  EXPECT_TRUE(run_gave(run_kws(args, dir.path()), joined(lines), err, 0));
+}
+
+TEST(Output, TheRowCountRunsOnAcrossFiles) {
+  TempDir dir;
+  dir.write("a.txt", hits(15));
+  dir.write("b.txt", hits(15));
+  dir.write("c.txt", "none\n");
+  const std::map<std::string, int> hit_count = {
+      {"a.txt", 15}, {"b.txt", 15}, {"c.txt", 0}};
+  std::vector<std::string> lines;
+  for (const std::string& name : dir_order(dir.path())) {
+    lines.push_back("+- Searching> " + name);
+    for (const std::string& l : hit_lines(hit_count.at(name)))
+      lines.push_back(l);
+  }
+  EXPECT_TRUE(run_gave(run_kws({"-t", "hit", "*.txt"}, dir.path()),
+                       joined(lines), screen_of(lines, true), 0));
+}
+
+TEST(Output, FailedWritesDoNotStopTheSearch) {
+  TempDir dir;
+  dir.write("f.txt", hits(60));
+  const std::vector<std::string> lines = with_header(hit_lines(60));
+  // A pipe nobody reads: every write fails, yet the run ends normally.
+  EXPECT_TRUE(
+      run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::closed_pipe),
+               "", "", 0));
+  // The copy on standard error shows that the whole file was searched.
+  EXPECT_TRUE(run_gave(
+      run_kws({"-t", "hit", "f.txt"}, dir.path(), StdoutKind::closed_pipe), "",
+      screen_of(lines, true), 0));
+  // A full device is a character device: rows are counted as on the screen.
+  EXPECT_TRUE(
+      run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::dev_full), "",
+               screen_of(lines, false), 0));
+}
+
+TEST(Output, FailedWritesToStandardErrorAreIgnoredToo) {
+  TempDir dir;
+  dir.write("f.txt", hits(60));
+  const std::string listing = joined(with_header(hit_lines(60)));
+  EXPECT_TRUE(run_gave(
+      run_kws({"-t", "hit", "f.txt"}, dir.path(), StdoutKind::file, true),
+      listing, "", 0));
+  EXPECT_TRUE(run_gave(
+      run_kws({"-x", "hit", "f.txt"}, dir.path(), StdoutKind::file, true), "",
+      "", 1));
+  EXPECT_TRUE(run_gave(
+      run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::dev_full, true), "", "",
+      0));
+}
+
+TEST(Output, NothingButPromptsReachesStandardErrorOnTheNullDevice) {
+  // The header line and "No matching files." are rows too.
+  TempDir dir;
+  std::vector<std::string> args;
+  for (int i = 0; i < 12; ++i)
+    args.push_back(std::string(1, 't') + std::to_string(i));
+  args.emplace_back("none*");
+  EXPECT_TRUE(
+      run_gave(run_kws(args, dir.path(), StdoutKind::dev_null), "", "", 0));
+  EXPECT_TRUE(run_gave(run_kws(args, dir.path(), StdoutKind::file),
+                       crlf_lines({"SEARCHING FOR: t0, t1, t2, t3, t4, t5, t6, "
+                                   "t7, t8, t9, t10, t11, ",
+                                   "No matching files."}),
+                       "", 0));
+}
+
+}  // namespace
+}  // namespace kws::cli

@@ -1,0 +1,456 @@
+// kws in a real terminal (a tmux pane of 80x25): the pause prompt, keys at
+// the pause, Ctrl-C at the pause and during a scan, signals, and the terminal
+// modes left behind. Every wait polls the pane or a file with a deadline.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kws_runner.h"
+
+namespace kws::cli {
+namespace {
+
+constexpr auto deadline = std::chrono::seconds(20);
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (const char ch : s) {
+    if (ch == '\'') {
+      q += "'\\''";
+    } else {
+      q += ch;
+    }
+  }
+  return q + "'";
+}
+
+// Runs a command and returns what it printed.
+std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char chunk[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
+  ::pclose(p);
+  return out;
+}
+
+// Polls until the condition holds or the deadline passes.
+bool eventually(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+// One tmux server with one 80x25 pane that runs a script, which waits at a
+// gate until the test opens it, so that the test sets up the pane first.
+class Pane {
+ public:
+  // `command` is a shell command line run in the work folder of `dir`.
+  Pane(const TempDir& dir, const std::string& command,
+       const std::string& after = "")
+      : dir_(dir),
+        server_("kws_term_" + std::to_string(::getpid()) + "_" +
+                std::to_string(counter_++)) {
+    const std::string b = dir_.base();
+    ::mkfifo((b + "/gate").c_str(), 0600);
+    ::mkfifo((b + "/hold").c_str(), 0600);
+    std::ofstream script(b + "/script.sh");
+    // The script outlives a Ctrl-C meant for kws; kws gets the default.
+    script << "trap : INT\n"
+           << "read _ < " << quoted(b + "/gate") << "\n"
+           << "cd " << quoted(dir_.path()) << "\n"
+           << "stty -g > ../before\n"
+           << "sh -c 'echo $$ > ../pid; exec " << command << "'\n"
+           << "rc=$?\n"
+           << "stty -g > ../after\n"
+           << after << "echo $rc > ../rc.tmp; mv ../rc.tmp ../rc\n"
+           << "echo rc=$rc\n"
+           << "read _ < " << quoted(b + "/hold") << "\n";
+    script.close();
+    tmux("-f /dev/null new-session -d -x 80 -y 25 " +
+         quoted("sh " + quoted(b + "/script.sh")));
+    tmux("set -g status off");
+    tmux("set -g remain-on-exit on");
+    socket_ = tmux("display -p '#{socket_path}'");
+    if (!socket_.empty() && socket_.back() == '\n') socket_.pop_back();
+  }
+
+  // The server leaves its socket behind when it is killed.
+  ~Pane() {
+    tmux("kill-server");
+    if (!socket_.empty()) ::unlink(socket_.c_str());
+  }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  // Lets the script run kws.
+  void start() {
+    const int fd = ::open((dir_.base() + "/gate").c_str(), O_WRONLY);
+    if (fd >= 0) {
+      [[maybe_unused]] const auto n = ::write(fd, "go\n", 3);
+      ::close(fd);
+    }
+  }
+
+  std::string tmux(const std::string& args) const {
+    return command_output("tmux -L " + server_ + " " + args + " 2>&1");
+  }
+
+  // Sends tmux key names, such as "C-c", "Space" or "x".
+  void keys(const std::string& names) const { tmux("send-keys " + names); }
+
+  // The pane's rows, without trailing blanks.
+  std::vector<std::string> rows() const {
+    std::vector<std::string> r;
+    std::istringstream in(tmux("capture-pane -p"));
+    for (std::string line; std::getline(in, line);) r.push_back(line);
+    while (r.size() < 25) r.emplace_back();
+    return r;
+  }
+
+  std::string screen() const {
+    std::string all;
+    for (const std::string& r : rows()) all += "|" + r + "|\n";
+    return all;
+  }
+
+  bool shows(const std::string& text) const {
+    return tmux("capture-pane -p").find(text) != std::string::npos;
+  }
+
+  // Waits until the text is on the screen.
+  ::testing::AssertionResult wait_for(const std::string& text) const {
+    if (eventually([&] { return shows(text); })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "never shown: " << text << "\nscreen:\n"
+           << screen();
+  }
+
+  // Waits for the end of the run and returns its exit status.
+  int exit_status() const {
+    const std::string rc = dir_.base() + "/rc";
+    if (!eventually([&] { return std::filesystem::exists(rc); })) return -1;
+    return std::stoi(read_file(rc));
+  }
+
+  std::string file(const std::string& name) const {
+    return read_file(dir_.base() + "/" + name);
+  }
+
+  // The terminal settings were the same before and after the run.
+  ::testing::AssertionResult modes_restored() const {
+    const std::string before = file("before");
+    const std::string after = file("after");
+    if (!before.empty() && before == after) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "stty before: " << before << "stty after: " << after;
+  }
+
+  // Index of the last row holding this exact text, or -1.
+  int row_of(const std::string& text) const {
+    const auto r = rows();
+    for (int i = static_cast<int>(r.size()) - 1; i >= 0; --i) {
+      if (r[static_cast<std::size_t>(i)] == text) return i;
+    }
+    return -1;
+  }
+
+ private:
+  const TempDir& dir_;
+  std::string server_;
+  std::string socket_;
+  static inline int counter_ = 0;
+};
+
+// The command line of kws inside the script's single quotes.
+std::string kws_in_pane(const std::string& args) {
+  std::string line(1, '"');
+  line += kws_path();
+  line += "\" ";
+  line += args;
+  return line;
+}
+
+// n lines "hit 1" to "hit n".
+std::string hits(int n) {
+  std::string data;
+  for (int i = 1; i <= n; ++i) data += "hit " + std::to_string(i) + "\n";
+  return data;
+}
+
+std::string listing(int n) {
+  std::string all = "+- Searching> f.txt\r\n";
+  for (int i = 1; i <= n; ++i) all += "hit " + std::to_string(i) + "\r\n";
+  return all;
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (command_output("command -v tmux").empty()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+  }
+  TempDir dir_;
+};
+
+TEST_F(Terminal, PromptComesBeforeThe25thRowAndAnyKeyGoesOn) {
+  dir_.write("f.txt", hits(40));
+  Pane pane(dir_, kws_in_pane("hit f.txt"));
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("-- More --"));
+  const auto rows = pane.rows();
+  EXPECT_EQ(rows[0], "+- Searching> f.txt") << pane.screen();
+  for (int i = 1; i <= 23; ++i) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(i)], "hit " + std::to_string(i));
+  }
+  EXPECT_EQ(rows[24], "-- More --") << pane.screen();
+  EXPECT_EQ(pane.tmux("display -p '#{cursor_x},#{cursor_y}'"), "10,24\n");
+
+  pane.keys("x");
+  EXPECT_EQ(pane.exit_status(), 0) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("rc=0"));
+  // The key is not echoed; the listing goes on on the row below the prompt.
+  const int prompt = pane.row_of("-- More --");
+  ASSERT_GE(prompt, 0) << pane.screen();
+  const auto after = pane.rows();
+  EXPECT_EQ(after[static_cast<std::size_t>(prompt + 1)], "hit 24");
+  EXPECT_EQ(pane.row_of("hit 40") + 1, pane.row_of("rc=0"));
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, KeysTypedBeforeThePauseAreDiscarded) {
+  dir_.write("f.txt", hits(40));
+  // After kws, the script reads a line from the terminal: whatever kws left
+  // of the typed keys would show up in it.
+  Pane pane(dir_, kws_in_pane("hit f.txt"),
+            "read line; echo \"$line\" > ../typed\n");
+  pane.keys("abc Enter");
+  ASSERT_TRUE(pane.wait_for("abc"));  // echoed: the keys are waiting
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("-- More --"));
+  pane.keys("z");
+  ASSERT_TRUE(pane.wait_for("hit 40"));
+  pane.keys("done Enter");
+  EXPECT_EQ(pane.exit_status(), 0) << pane.screen();
+  EXPECT_EQ(pane.file("typed"), "done\n");
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, AFunctionKeyAtThePauseIsOneKey) {
+  // The rest of the key's escape sequence must not reach the shell after.
+  dir_.write("f.txt", hits(40));
+  Pane pane(dir_, kws_in_pane("hit f.txt"),
+            "read line; echo \"$line\" > ../typed\n");
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("-- More --"));
+  pane.keys("F1");
+  ASSERT_TRUE(pane.wait_for("hit 40"));
+  pane.keys("done Enter");
+  EXPECT_EQ(pane.exit_status(), 0) << pane.screen();
+  EXPECT_EQ(pane.file("typed"), "done\n");
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, TheNullDeviceStillPausesOnTheScreen) {
+  // The listing is lost, but its rows are counted and each pause waits.
+  dir_.write("f.txt", hits(60));
+  Pane pane(dir_, kws_in_pane("hit f.txt > /dev/null"));
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("-- More --"));
+  EXPECT_EQ(pane.rows()[0], "-- More --") << pane.screen();
+  EXPECT_EQ(pane.rows()[1], "") << pane.screen();
+  pane.keys("Space");
+  ASSERT_TRUE(eventually([&] { return pane.rows()[1] == "-- More --"; }))
+      << pane.screen();
+  EXPECT_FALSE(std::filesystem::exists(dir_.base() + "/rc"));
+  pane.keys("Enter");
+  EXPECT_EQ(pane.exit_status(), 0) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("rc=0"));
+  EXPECT_EQ(pane.rows()[2], "rc=0") << pane.screen();
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, KeysThatWouldSignalAreOrdinaryKeysAtThePause) {
+  // Ctrl-Z and Ctrl-backslash only continue the listing.
+  dir_.write("f.txt", hits(60));
+  Pane pane(dir_, kws_in_pane("hit f.txt"));
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("-- More --"));
+  pane.keys("C-z");
+  ASSERT_TRUE(pane.wait_for("hit 47"));
+  ASSERT_TRUE(eventually([&] { return pane.rows()[24] == "-- More --"; }))
+      << pane.screen();
+  pane.keys("'C-\\'");
+  EXPECT_EQ(pane.exit_status(), 0) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("hit 60"));
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, CtrlCAtThePauseEndsWithOneAndItsOwnLineEnd) {
+  dir_.write("f.txt", hits(40));
+  Pane pane(dir_, kws_in_pane("hit f.txt"));
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("-- More --"));
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_status(), 1) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("rc=1"));
+  // The shell's next line starts on its own row, below the prompt.
+  EXPECT_EQ(pane.row_of("-- More --") + 1, pane.row_of("rc=1"))
+      << pane.screen();
+  EXPECT_FALSE(pane.shows("hit 24"));
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, CtrlCAtThePauseKeepsTheRedirectedListingComplete) {
+  dir_.write("f.txt", hits(40));
+  Pane pane(dir_, kws_in_pane("-t hit f.txt > ../out"));
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("-- More --"));
+  EXPECT_EQ(pane.rows()[23], "hit 23") << pane.screen();
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_status(), 1) << pane.screen();
+  EXPECT_TRUE(same_bytes(listing(23), pane.file("out")));
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, StandardErrorToAFileKeepsItsExactBytes) {
+  // The prompt goes to the file; the keys still come from the terminal, and
+  // no extra line end is added after Ctrl-C.
+  dir_.write("f.txt", hits(40));
+  Pane pane(dir_, kws_in_pane("hit f.txt 2> ../err"));
+  pane.start();
+  ASSERT_TRUE(eventually([&] { return pane.file("err") == "-- More --"; }))
+      << visible(pane.file("err"));
+  EXPECT_EQ(pane.rows()[23], "hit 23") << pane.screen();
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_status(), 1) << pane.screen();
+  EXPECT_TRUE(same_bytes("-- More --", pane.file("err")));
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, CtrlCDuringALongScanEndsWithOne) {
+  // Text first, then a sparse stretch of zero bytes that takes long to scan.
+  {
+    // The first 512 bytes must pass the binary test.
+    std::ofstream big(dir_.at("big.dat"), std::ios::binary);
+    big << hits(5);
+    for (int i = 0; i < 100; ++i) big << "plain text\n";
+  }
+  std::filesystem::resize_file(dir_.at("big.dat"), 16ULL << 30);
+  Pane pane(dir_, kws_in_pane("-t hit big.dat > ../out"));
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("hit 5"));
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_status(), 1) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("rc=1"));
+  std::string expected = "+- Searching> big.dat\r\n";
+  for (int i = 1; i <= 5; ++i) expected += "hit " + std::to_string(i) + "\r\n";
+  EXPECT_TRUE(same_bytes(expected, pane.file("out")));
+  // The shell's line starts in the first column.
+  EXPECT_GE(pane.row_of("rc=1"), 0) << pane.screen();
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, CtrlCIsSeenInALongRunOfOrdinaryBytes) {
+  // One line of 64 MiB letters: no line end, NUL or candidate byte to look
+  // at the keyboard, so the Ctrl-C must be seen at a refill.
+  {
+    std::ofstream big(dir_.at("long.txt"), std::ios::binary);
+    big << "hit 1\n";
+    const std::string block(1 << 20, 'z');
+    for (int i = 0; i < 64; ++i) big << block;
+  }
+  Pane pane(dir_, kws_in_pane("hit long.txt"));
+  pane.start();
+  ASSERT_TRUE(pane.wait_for("hit 1"));
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_status(), 1) << pane.screen();
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST_F(Terminal, OptionTCopiesToTheScreenOnlyWhenOutputIsAFile) {
+  dir_.write("f.txt", hits(3));
+  {
+    Pane pane(dir_, kws_in_pane("-t hit f.txt"));
+    pane.start();
+    EXPECT_EQ(pane.exit_status(), 0);
+    ASSERT_TRUE(pane.wait_for("rc=0"));
+    const auto rows = pane.rows();
+    EXPECT_EQ(rows[0], "+- Searching> f.txt") << pane.screen();
+    EXPECT_EQ(rows[3], "hit 3") << pane.screen();
+    EXPECT_EQ(rows[4], "rc=0") << pane.screen();
+  }
+  {
+    Pane pane(dir_, kws_in_pane("-t hit f.txt > ../o1"));
+    pane.start();
+    EXPECT_EQ(pane.exit_status(), 0);
+    ASSERT_TRUE(pane.wait_for("rc=0"));
+    EXPECT_EQ(pane.rows()[3], "hit 3") << pane.screen();
+    EXPECT_EQ(pane.rows()[4], "rc=0") << pane.screen();
+    EXPECT_TRUE(same_bytes(listing(3), pane.file("o1")));
+  }
+  {
+    Pane pane(dir_, kws_in_pane("hit f.txt > ../o2"));
+    pane.start();
+    EXPECT_EQ(pane.exit_status(), 0);
+    ASSERT_TRUE(pane.wait_for("rc=0"));
+    EXPECT_EQ(pane.rows()[0], "rc=0") << pane.screen();
+    EXPECT_TRUE(same_bytes(listing(3), pane.file("o2")));
+  }
+}
+
+TEST_F(Terminal, WithoutAControllingTerminalThePauseGoesOn) {
+  dir_.write("f.txt", hits(40));
+  Pane pane(dir_, "setsid -w " + kws_in_pane("hit f.txt"));
+  pane.start();
+  EXPECT_EQ(pane.exit_status(), 0) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("rc=0"));
+  const int prompt = pane.row_of("-- More --");
+  ASSERT_GE(prompt, 0) << pane.screen();
+  EXPECT_EQ(pane.rows()[static_cast<std::size_t>(prompt + 1)], "hit 24");
+}
+
+TEST_F(Terminal, SignalsAtThePauseRestoreTheTerminalFirst) {
+  struct Case {
+    const char* signal;
+    int status;  // as the shell reports a run ended by the signal
+  };
+  const Case cases[] = {
+      {"TERM", 128 + 15}, {"HUP", 128 + 1}, {"QUIT", 128 + 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    TempDir dir;
+    dir.write("f.txt", hits(40));
+    Pane pane(dir, kws_in_pane("hit f.txt"));
+    pane.start();
+    ASSERT_TRUE(pane.wait_for("-- More --"));
+    const std::string pid = pane.file("pid");
+    ASSERT_FALSE(pid.empty());
+    command_output("kill -" + std::string(c.signal) + " " + pid);
+    EXPECT_EQ(pane.exit_status(), c.status) << pane.screen();
+    EXPECT_TRUE(pane.modes_restored());
+  }
+}
+
+}  // namespace
+}  // namespace kws::cli
