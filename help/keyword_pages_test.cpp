@@ -122,6 +122,7 @@ TEST(KeywordPages, DrawsClearingLabelTitleSubtitleLinesThenPromptsInOrder) {
       "write_text(Western Athletic Conference)",
       "write_text(Press <PgUp> for previous screen)",
       "write_text(Press <PgDn> for next screen)",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one long call
       "write_text(Press <Esc> to return to COLLEGIATE or press <F10> to exit "
       "to DOS)",
   };

@@ -16,10 +16,11 @@ constexpr std::string_view box_bottom = "\xC8\xCD\xCD\xCD\xCD\xBC";
 // The middle row of each key's box, ║ F1 ║ to ║F10 ║.
 // clang-format off
 constexpr std::string_view key_boxes[10] = {
-    "\xBA" " F1 " "\xBA", "\xBA" " F2 " "\xBA", "\xBA" " F3 " "\xBA",
-    "\xBA" " F4 " "\xBA", "\xBA" " F5 " "\xBA", "\xBA" " F6 " "\xBA",
-    "\xBA" " F7 " "\xBA", "\xBA" " F8 " "\xBA", "\xBA" " F9 " "\xBA",
-    "\xBA" "F10 " "\xBA",
+    "\xBA F1 \xBA", "\xBA F2 \xBA", "\xBA F3 \xBA",
+    "\xBA F4 \xBA", "\xBA F5 \xBA", "\xBA F6 \xBA",
+    "\xBA F7 \xBA", "\xBA F8 \xBA", "\xBA F9 \xBA",
+    // Split so that the F of F10 does not join the escape before it.
+    "\xBA" "F10 \xBA",  // NOLINT(bugprone-suspicious-missing-comma)
 };
 // clang-format on
 

@@ -63,7 +63,7 @@ class ScreenBuffer {
   friend bool operator==(const ScreenBuffer&, const ScreenBuffer&) = default;
 
  private:
-  std::array<std::uint8_t, screen_columns * screen_rows> cells_;
+  std::array<std::uint8_t, std::size_t{screen_columns} * screen_rows> cells_;
   Window window_;
   std::uint8_t cursor_column_;
   std::uint8_t cursor_row_;

@@ -20,7 +20,7 @@ ScreenBuffer filled_screen() {
 }
 
 std::string row_text(const ScreenBuffer& screen, std::uint8_t row) {
-  return screen.to_text().substr((row - 1) * (screen_columns + 1u),
+  return screen.to_text().substr(std::size_t{row - 1u} * (screen_columns + 1u),
                                  screen_columns);
 }
 

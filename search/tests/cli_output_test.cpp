@@ -149,7 +149,7 @@ TEST(Output, AHeaderLineOfAnyLengthTakesTwoRows) {
   dir.write("f.txt", data);
   const std::string err = screen_of(lines, true);
   // Two rows for the header, one for the file header, then 21 hits.
-  ASSERT_EQ(err.find(more), header.size() + 2 + 21 + 21 * 33);
+  ASSERT_EQ(err.find(more), header.size() + 2 + 21 + std::size_t{21} * 33);
   EXPECT_TRUE(run_gave(run_kws(args, dir.path()), joined(lines), err, 0));
 }
 
@@ -207,6 +207,7 @@ TEST(Output, NothingButPromptsReachesStandardErrorOnTheNullDevice) {
   // The header line and "No matching files." are rows too.
   TempDir dir;
   std::vector<std::string> args;
+  args.reserve(13);
   for (int i = 0; i < 12; ++i)
     args.push_back(std::string(1, 't') + std::to_string(i));
   args.emplace_back("none*");

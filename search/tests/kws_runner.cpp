@@ -129,6 +129,7 @@ RunResult run_kws(const std::vector<std::string>& args, const std::string& cwd,
   owned.emplace_back(kws_path());
   owned.insert(owned.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(owned.size() + 1);
   for (std::string& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
 
