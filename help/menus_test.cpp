@@ -14,16 +14,8 @@
 namespace helpview {
 namespace {
 
+using testing::framed_console;
 using testing::MemoryConsole;
-
-// A console showing the frame, as every menu finds it.
-MemoryConsole framed_console(std::initializer_list<std::uint8_t> keys) {
-  MemoryConsole console(keys);
-  BoxChars box_chars = single_line_box;
-  draw_main_frame(console, box_chars);
-  console.clear_calls();
-  return console;
-}
 
 TEST(Menus, EachMenuMatchesItsGoldenScreenAtTheKeyRead) {
   const Screen menus[] = {Screen::main_1, Screen::pro_1, Screen::pro_2,

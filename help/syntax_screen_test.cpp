@@ -10,15 +10,8 @@
 namespace helpview {
 namespace {
 
+using testing::framed_console;
 using testing::MemoryConsole;
-
-MemoryConsole framed_console(std::initializer_list<std::uint8_t> keys) {
-  MemoryConsole console(keys);
-  BoxChars box_chars = single_line_box;
-  draw_main_frame(console, box_chars);
-  console.clear_calls();
-  return console;
-}
 
 TEST(SyntaxScreen, MatchesItsGoldenScreenAtTheKeyRead) {
   MemoryConsole console = framed_console({KEY_ESC});

@@ -1,6 +1,7 @@
 // The test console: scripted keys, a call log and the recorded pictures.
 #include "memory_console.h"
 
+#include "frame.h"
 #include "glyphs.h"
 
 namespace helpview::testing {
@@ -85,6 +86,14 @@ std::string render_golden(const ScreenBuffer& screen) {
   text += "cursor: " + numbers({screen.cursor_column(), screen.cursor_row()}) +
           "\n";
   return text;
+}
+
+MemoryConsole framed_console(std::initializer_list<std::uint8_t> keys) {
+  MemoryConsole console(keys);
+  BoxChars box_chars = single_line_box;
+  draw_main_frame(console, box_chars);
+  console.clear_calls();
+  return console;
 }
 
 }  // namespace helpview::testing

@@ -81,4 +81,8 @@ class MemoryConsole : public Console {
 // The picture in the golden screen format described above.
 std::string render_golden(const ScreenBuffer& screen);
 
+// A console that shows the frame, as every menu and page finds it, with
+// `keys` to read and an empty call log.
+MemoryConsole framed_console(std::initializer_list<std::uint8_t> keys);
+
 }  // namespace helpview::testing
