@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -216,6 +217,21 @@ TEST(FileList, UnreadableFileForOrdinaryUsers) {
   ASSERT_EQ(::chmod(dir.at("locked.txt").c_str(), 0), 0);
   EXPECT_TRUE(run_gave(run_kws({"hit", "locked.txt"}, dir.path()), "",
                        "\r\n Some open failure", 1));
+}
+
+// Redirected into the folder it searches, the listing would otherwise be
+// read back and listed again while it grows, without end.
+TEST(FileList, TheFileReceivingTheListingIsPassedOver) {
+  TempDir dir;
+  dir.write("a.txt", "hit one\r\n");
+  dir.write("z.txt", "hit two\r\n");
+  const std::string command = "cd '" + dir.path() + "' && '" + kws_path() +
+                              "' hit '*.*' > found.txt 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string found = read_file(dir.at("found.txt"));
+  EXPECT_EQ(found.find("found.txt"), std::string::npos) << visible(found);
+  EXPECT_NE(found.find("hit one\r\n"), std::string::npos);
+  EXPECT_NE(found.find("hit two\r\n"), std::string::npos);
 }
 
 }  // namespace
