@@ -12,7 +12,7 @@ namespace kws {
 class Listing;
 class Scanner;
 
-// The specification up to and including its last "/", or empty.
+// The file specification up to and including its last "/", or empty.
 std::string_view path_prefix(std::string_view file_specification);
 
 // Whether `name` matches `pattern`: "?" is one byte, "*" any run of bytes,
@@ -20,8 +20,8 @@ std::string_view path_prefix(std::string_view file_specification);
 // name.
 bool name_matches(std::string_view pattern, std::string_view name);
 
-// Searches every regular file of the specification's directory whose name
-// matches; writes "No matching files." when there is none.
+// Searches every regular file in the directory of the file specification whose
+// name matches; writes "No matching files." when there is none.
 void search_file_list(std::string_view file_specification,
                       DirectoryLister& directory, Scanner& scanner,
                       Listing& listing);
