@@ -42,6 +42,18 @@ void set_handler(int signal_number, void (*handler)(int)) {
 }
 
 // Kept in step with TerminalKeys::saved_actions_.
+// How long an ending run waits for a stream to take more output.
+constexpr int ending_output_wait_ms = 200;
+
+bool ready_for_output(int fd) {
+  pollfd waiting{fd, POLLOUT, 0};
+  int ready = 0;
+  do {
+    ready = poll(&waiting, 1, ending_output_wait_ms);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (waiting.revents & POLLOUT) != 0;
+}
+
 constexpr std::array<int, 5> pause_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP,
                                               SIGCONT};
 
@@ -68,6 +80,9 @@ void FdSink::flush() {
 
 void FdSink::write_out(const char* bytes, std::size_t size) {
   while (size > 0) {
+    // Once Ctrl-C has been pressed the run is ending: what the stream still
+    // takes is written, but a reader that does not read cannot hold it up.
+    if (interrupt_requested && !ready_for_output(fd_)) return;
     const ssize_t done = ::write(fd_, bytes, size);
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) return;  // a failed write is dropped; the search goes on

@@ -1,6 +1,13 @@
 // End-to-end tests of where the listing goes: a file, a pipe, the null
 // device; the copy to the screen, the row count of the pause when there is
 // no terminal to wait on, and writes that fail.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -218,6 +225,59 @@ TEST(Output, NothingButPromptsReachesStandardErrorOnTheNullDevice) {
                                    "t7, t8, t9, t10, t11, ",
                                    "No matching files."}),
                        "", 0));
+}
+
+// A listing piped into a reader that stops reading fills the pipe and
+// blocks kws in a write; Ctrl-C must still end the run.
+TEST(Output, CtrlCEndsARunBlockedOnAFullPipe) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "hit line\r\n";
+  dir.write("f.txt", lines);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const std::string file = dir.at("f.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();
+    ::dup2(pipe_ends[1], 1);
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    ::dup2(null_fd, 0);
+    ::dup2(null_fd, 2);
+    ::close(pipe_ends[0]);
+    ::execl(kws_path(), "kws", "hit", file.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(pipe_ends[1]);
+  // Wait until the pipe has stopped filling: kws is blocked writing.
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::seconds(30);
+  int held = -1;
+  int stable = 0;
+  while (stable < 5 && clock::now() < deadline) {
+    int now = 0;
+    ::ioctl(pipe_ends[0], FIONREAD, &now);
+    stable = (now == held && now > 0) ? stable + 1 : 0;
+    held = now;
+    ::usleep(50000);
+  }
+  ASSERT_EQ(stable, 5) << "the pipe never filled";
+  ::kill(child, SIGINT);
+  int status = 0;
+  pid_t ended = 0;
+  while (ended == 0 && clock::now() < deadline + std::chrono::seconds(30)) {
+    ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0) ::usleep(20000);
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(pipe_ends[0]);
+  ASSERT_NE(ended, 0) << "kws did not end after Ctrl-C";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace
