@@ -3,18 +3,11 @@
 
 #include <cstdlib>
 
+#include "placed_text.h"
 #include "screens/screen_texts.h"
 #include "start_screens.h"
 
 namespace helpview {
-namespace {
-
-void write_placed(Console& console, const PlacedText& line) {
-  console.move_cursor(line.column, line.row);
-  console.write_text(line.text);
-}
-
-}  // namespace
 
 void show_closing_screen(Console& console) {
   console.clear_window();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frame.h"
+#include "placed_text.h"
 
 namespace helpview {
 namespace {
@@ -21,16 +22,6 @@ constexpr std::uint8_t description_column = 7;
 constexpr std::uint8_t left_code_column = 33;
 constexpr std::uint8_t right_description_column = 42;
 constexpr std::uint8_t right_code_column = 68;
-
-void write_at(Console& console, std::uint8_t column, std::uint8_t row,
-              std::string_view text) {
-  console.move_cursor(column, row);
-  console.write_text(text);
-}
-
-void write_placed(Console& console, const PlacedText& line) {
-  write_at(console, line.column, line.row, line.text);
-}
 
 // A description at `column`, full stops up to `code_column`, then the code
 // there: in parentheses, or as it is for a field.

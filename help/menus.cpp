@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frame.h"
+#include "placed_text.h"
 
 namespace helpview {
 namespace {
@@ -30,12 +31,6 @@ constexpr std::uint8_t left_box_column = 10;
 constexpr std::uint8_t right_box_column = 43;
 constexpr std::uint8_t caption_offset = 7;
 constexpr std::uint8_t first_box_row = 5;
-
-void write_at(Console& console, std::uint8_t column, std::uint8_t row,
-              std::string_view text) {
-  console.move_cursor(column, row);
-  console.write_text(text);
-}
 
 void write_key(Console& console, std::uint8_t column, std::uint8_t row,
                const MenuText& menu, std::size_t key_index) {
@@ -74,7 +69,7 @@ void draw_menu(Console& console, const MenuText& menu) {
   write_at(console, 1, 1, menu.label);
   write_at(console, 21, 2, menu.title);
   for (std::size_t i = 0; i < 5; ++i) draw_box_row(console, menu, i);
-  write_at(console, menu_prompt.column, menu_prompt.row, menu_prompt.text);
+  write_placed(console, menu_prompt);
 }
 
 Next show_menu(Console& console, const MenuText& menu) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "placed_text.h"
+
 namespace helpview {
 namespace {
 
@@ -44,11 +46,6 @@ BandRow lettering_row(std::string_view letters) {
 void write_row(Console& console, std::uint8_t row, const BandRow& cells) {
   console.move_cursor(band_column, row);
   console.write_text(std::string_view(cells.data(), cells.size()));
-}
-
-void write_placed(Console& console, const PlacedText& line) {
-  console.move_cursor(line.column, line.row);
-  console.write_text(line.text);
 }
 
 }  // namespace
