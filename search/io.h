@@ -12,21 +12,31 @@ namespace kws {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Queues or writes the bytes; a failed write is dropped silently.
+  // Queues or writes the bytes. Once a write has failed, the stream takes
+  // nothing more.
   virtual void write(std::string_view bytes) = 0;
   // Writes out whatever is queued.
   virtual void flush() = 0;
+  // The system's error number of the write that failed, or 0.
+  virtual int error() const = 0;
+  // Looks, without waiting, whether the reader of a pipe or socket has
+  // gone; if so, error() tells EPIPE from then on.
+  virtual void check_reader() {}
 };
 
 // A file opened read-only and read as raw bytes.
 class FileSource {
  public:
   virtual ~FileSource() = default;
-  // Opens the file for reading; false when it cannot be opened.
+  // Opens the file for reading; false when it cannot be opened, error()
+  // telling why.
   virtual bool open(const char* path) = 0;
   // Reads up to `size` bytes and returns how many; 0 at the end of the file
-  // or on a failed read, which counts as the end.
+  // and when the read failed, which error() then tells (EINTR for a read
+  // that a signal broke off before it delivered anything).
   virtual std::size_t read(std::uint8_t* into, std::size_t size) = 0;
+  // The system's error number of the last open or read, 0 when it worked.
+  virtual int error() const = 0;
   // Closes the file; failures are ignored.
   virtual void close() = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 namespace kws {
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 constexpr std::string_view more_prompt = "-- More --";
+constexpr std::string_view cannot_write = "kws: cannot write the listing: ";
 constexpr int ctrl_c = 3;
 
 }  // namespace
@@ -29,9 +31,10 @@ void Listing::emit_line(std::string_view text) {
   platform_.out.write(line_end);
   // On a character device each line is out before the next prompt.
   if (!settings_.output_is_file) platform_.out.flush();
+  check_output();
   if (settings_.tee_to_screen) {
-    platform_.err.write(text);
-    platform_.err.write(line_end);
+    write_error_stream(text);
+    write_error_stream(line_end);
   }
 }
 
@@ -64,35 +67,78 @@ void Listing::set_file_prefix(std::string_view name_or_empty) {
 
 void Listing::pause() {
   platform_.out.flush();
+  check_output();
   platform_.keys.drop_type_ahead();
-  platform_.err.write(more_prompt);
+  write_error_stream(more_prompt);
   platform_.err.flush();
   const int key = platform_.keys.wait_key();
   platform_.keys.restore();
   if (key == ctrl_c || interrupt_requested) end_by_interrupt();
-  platform_.err.write(line_end);
+  write_error_stream(line_end);
   page_rows_ = 0;
 }
 
+void Listing::write_error_stream(std::string_view bytes) {
+  if (bytes.empty()) return;
+  platform_.err.write(bytes);
+  last_error_byte_ = bytes.back();
+}
+
+void Listing::check_reader() {
+  platform_.out.check_reader();
+  check_output();
+}
+
+void Listing::check_output() {
+  const int error = platform_.out.error();
+  if (error == 0) return;
+  // A reader that has gone wants nothing more: the end is quiet.
+  end_run(error == EPIPE ? 0 : 1);
+}
+
 void Listing::fail(std::string_view message) {
-  platform_.err.write(message);
+  write_error_stream(message);
   end_run(1);
 }
 
-void Listing::finish() {
-  platform_.keys.restore();
-  platform_.out.flush();
-  platform_.err.flush();
+void Listing::fail_on_file(std::string_view lead, std::string_view path,
+                           int error) {
+  write_error_stream(lead);
+  write_error_stream(path);
+  write_error_stream(" (");
+  write_error_stream(std::strerror(error));
+  write_error_stream(")");
+  end_run(1);
 }
 
+int Listing::close_streams(int exit_code) {
+  platform_.keys.restore();
+  platform_.out.flush();
+  const int error = platform_.out.error();
+  if (error != 0 && error != EPIPE) {
+    write_error_stream(cannot_write);
+    write_error_stream(std::strerror(error));
+    write_error_stream(line_end);
+    exit_code = 1;
+  }
+  // The shell's prompt starts on a line of its own.
+  if (platform_.stderr_is_terminal && last_error_byte_ != '\n') {
+    write_error_stream(line_end);
+  }
+  platform_.err.flush();
+  return exit_code;
+}
+
+int Listing::finish() { return close_streams(0); }
+
 void Listing::end_run(int exit_code) {
-  finish();
-  platform_.run_end.end(exit_code);
-  std::_Exit(exit_code);  // not reached: RunEnd::end does not return
+  const int code = close_streams(exit_code);
+  platform_.run_end.end(code);
+  std::_Exit(code);  // not reached: RunEnd::end does not return
 }
 
 void Listing::end_by_interrupt() {
-  if (platform_.stderr_is_terminal) platform_.err.write(line_end);
+  if (platform_.stderr_is_terminal) write_error_stream(line_end);
   end_run(1);
 }
 

@@ -3,6 +3,7 @@
 // end of the run.
 #pragma once
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -42,8 +43,15 @@ class Listing {
 
   // Writes `message` to standard error and ends the run with exit code 1.
   [[noreturn]] void fail(std::string_view message);
+  // Ends the run with exit code 1 after `lead`, the path and, in
+  // parentheses, the system's text for `error`.
+  [[noreturn]] void fail_on_file(std::string_view lead, std::string_view path,
+                                 int error);
+  // Ends the run when the reader of the listing has gone (a closed pipe).
+  void check_reader();
   // Restores the terminal and writes out both streams; the normal end.
-  void finish();
+  // Returns the exit code: 0, or 1 when the listing could not be written.
+  int finish();
   // Restores the terminal, writes out both streams and ends the run.
   [[noreturn]] void end_run(int exit_code);
   // The end by Ctrl-C: a line end on a terminal's standard error, then exit 1.
@@ -54,6 +62,14 @@ class Listing {
 
  private:
   void pause();
+  // Writes to standard error, remembering the last byte.
+  void write_error_stream(std::string_view bytes);
+  // Ends the run when a write to standard output has failed: quietly with
+  // 0 when the reader has gone, else through close_streams with 1.
+  void check_output();
+  // Writes out both streams and settles the exit code: a listing that
+  // could not be written turns 0 into 1, with a message.
+  int close_streams(int exit_code);
   // Whether the listing shows on the screen, so rows count and pauses come.
   bool reaches_screen() const {
     return !settings_.output_is_file || settings_.tee_to_screen;
@@ -62,6 +78,7 @@ class Listing {
   const SearchSettings& settings_;
   Platform& platform_;
   int page_rows_ = 0;
+  char last_error_byte_ = '\n';  // as if standard error began on a new line
   std::string file_prefix_;
   std::string line_;  // reused for every reported line
 };

@@ -6,6 +6,7 @@
 #include "run.h"
 
 int main(int argc, char** argv) {
+  kws::open_closed_standard_streams();
   kws::install_signal_handlers();
   const bool to_file = kws::stdout_is_file();
   // A file or pipe may take the listing in blocks; on a character device

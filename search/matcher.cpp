@@ -131,13 +131,19 @@ std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
 std::size_t HitHandler::skip_reported_line(ScanState& scan,
                                            std::size_t position) {
   const std::size_t reach = position + hit_reach;
-  std::size_t at = position;
+  // From the line's start: under option h the hit's own byte may have
+  // become a line end that the scan has not handled yet.
+  std::size_t at = scan.current().start;
   while (at < scan.data_length && at < reach &&
          !is_line_end(scan.scan_buffer[at])) {
     ++at;
   }
   // A line that runs on past the reach is broken there; the byte is lost.
-  if (at == reach && at < scan.data_length) scan.scan_buffer[at] = cr;
+  if (at == reach && at < scan.data_length &&
+      !is_line_end(scan.scan_buffer[at])) {
+    scan.scan_buffer[at] = cr;
+    scan.break_cr = at;
+  }
   return at;
 }
 

@@ -181,12 +181,12 @@ TEST(Matcher, PlainAndAllStringsModes) {
 
 TEST(Matcher, LongLineIsBrokenPastTheHit) {
   // A line without blanks, its hit at 0: the line is cut 105 bytes past the
-  // hit, that byte is lost, and the rest is the next line.
+  // hit, that byte is lost, and the rest is listed with the line's number.
   const std::string line =
-      "x" + std::string(104, 'a') + "#" + std::string(10, 'b') + "x\r\n";
+      "x" + std::string(104, 'a') + "#" + std::string(10, 'b') + "x\r\nx\r\n";
   EXPECT_EQ(listing_of({"-l", "x"}, line), "+- Searching> f.txt\r\n1:x" +
                                                std::string(78, 'a') +
-                                               "\r\n2:bbbbbbbbbbx\r\n");
+                                               "\r\n1:bbbbbbbbbbx\r\n2:x\r\n");
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ void set_handler(int signal_number, void (*handler)(int)) {
 // How long an ending run waits for a stream to take more output.
 constexpr int ending_output_wait_ms = 200;
 
-bool ready_for_output(int fd) {
+bool ready_for_output(int fd, int wait_ms) {
   pollfd waiting{fd, POLLOUT, 0};
   int ready = 0;
   do {
-    ready = poll(&waiting, 1, ending_output_wait_ms);
-  } while (ready < 0 && errno == EINTR);
+    ready = poll(&waiting, 1, wait_ms);
+  } while (ready < 0 && errno == EINTR && !interrupt_requested);
   return ready > 0 && (waiting.revents & POLLOUT) != 0;
 }
 
@@ -60,6 +60,7 @@ constexpr std::array<int, 5> pause_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP,
 }  // namespace
 
 void FdSink::write(std::string_view bytes) {
+  if (error_ != 0) return;
   if (!buffered_) {
     write_out(bytes.data(), bytes.size());
     return;
@@ -79,15 +80,41 @@ void FdSink::flush() {
 }
 
 void FdSink::write_out(const char* bytes, std::size_t size) {
-  while (size > 0) {
+  while (size > 0 && error_ == 0) {
     // Once Ctrl-C has been pressed the run is ending: what the stream still
     // takes is written, but a reader that does not read cannot hold it up.
-    if (interrupt_requested && !ready_for_output(fd_)) return;
+    if (interrupt_requested && !ready_for_output(fd_, ending_output_wait_ms)) {
+      return;
+    }
     const ssize_t done = ::write(fd_, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;  // a failed write is dropped; the search goes on
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      // A non-blocking stream that is full takes the rest once it drains.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        ready_for_output(fd_, -1);
+        continue;
+      }
+      error_ = errno;
+      return;
+    }
+    if (done == 0) {
+      error_ = EIO;  // nothing taken and no reason given: no use retrying
+      return;
+    }
     bytes += done;
     size -= static_cast<std::size_t>(done);
+  }
+}
+
+void FdSink::check_reader() {
+  if (error_ != 0) return;
+  struct stat status {};
+  if (fstat(fd_, &status) != 0) return;
+  if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode)) return;
+  pollfd looking{fd_, POLLOUT, 0};
+  // A pipe without a reader polls as an error, a closed socket as a hang-up.
+  if (poll(&looking, 1, 0) > 0 && (looking.revents & (POLLERR | POLLHUP))) {
+    error_ = EPIPE;
   }
 }
 
@@ -96,17 +123,14 @@ bool PosixFile::open(const char* path) {
   do {
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);
+  error_ = fd_ < 0 ? errno : 0;
   return fd_ >= 0;
 }
 
 std::size_t PosixFile::read(std::uint8_t* into, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, into, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    // A signal is no end of file; Ctrl-C is looked at after the read.
-    if (errno != EINTR) return 0;
-    if (interrupt_requested) return 0;
-  }
+  const ssize_t got = ::read(fd_, into, size);
+  error_ = got < 0 ? errno : 0;
+  return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 void PosixFile::close() {
@@ -261,5 +285,14 @@ bool stdout_is_file() {
 }
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
+void open_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free number, which is this one.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
 
 }  // namespace kws

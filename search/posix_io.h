@@ -18,12 +18,15 @@ class FdSink final : public ByteSink {
   FdSink(int fd, bool buffered) : fd_(fd), buffered_(buffered) {}
   void write(std::string_view bytes) override;
   void flush() override;
+  int error() const override { return error_; }
+  void check_reader() override;
 
  private:
   void write_out(const char* bytes, std::size_t size);
 
   int fd_;
   bool buffered_;
+  int error_ = 0;
   std::array<char, 65536> buffer_{};
   std::size_t used_ = 0;
 };
@@ -34,10 +37,12 @@ class PosixFile final : public FileSource {
   ~PosixFile() override { close(); }
   bool open(const char* path) override;
   std::size_t read(std::uint8_t* into, std::size_t size) override;
+  int error() const override { return error_; }
   void close() override;
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 // Directory entries through opendir and readdir.
@@ -92,5 +97,9 @@ bool stdout_is_file();
 
 // True when standard error is a terminal.
 bool stderr_is_terminal();
+
+// Opens /dev/null on standard input, output or error where one is closed, so
+// that no file opened later takes its number.
+void open_closed_standard_streams();
 
 }  // namespace kws

@@ -73,8 +73,7 @@ int run(std::span<const std::string_view> arguments, Platform& platform) {
   Scanner scanner(settings, *tables, listing, platform.file);
   search_file_list(arguments[specification], platform.directory, scanner,
                    listing);
-  listing.finish();
-  return 0;
+  return listing.finish();
 }
 
 }  // namespace kws

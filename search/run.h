@@ -12,8 +12,9 @@ namespace kws {
 inline constexpr std::size_t max_arguments = 14;
 
 // Runs one search over `arguments` (the command line without the program
-// name); returns the exit code of a normal end. Rejected command lines,
-// open failures and Ctrl-C end through the platform's RunEnd instead.
+// name); returns the exit code of a normal end, 1 when the listing could not
+// be written. Rejected command lines, failures on a file and Ctrl-C end
+// through the platform's RunEnd instead.
 int run(std::span<const std::string_view> arguments, Platform& platform);
 
 }  // namespace kws

@@ -21,6 +21,8 @@ inline constexpr std::size_t break_look_ahead = 59;
 inline constexpr std::size_t hit_reach = 105;
 inline constexpr std::size_t hit_line_size = 180;
 inline constexpr int history_size = 16;
+// What ScanState::break_cr holds while the scan has made no break ahead.
+inline constexpr std::size_t no_break = static_cast<std::size_t>(-1);
 
 // One line of the file being searched.
 struct line_record {
@@ -39,6 +41,10 @@ struct ScanState {
   // Oldest first; the newest record is the current line.
   std::array<line_record, history_size> line_history{};
   bool file_done = false;  // a mode has finished the file early
+  // Where the scan put a CR into an over-long line and has not reached it
+  // yet, or no_break. Such a break is no line end of the file: the rest of
+  // the line keeps the line's number.
+  std::size_t break_cr = no_break;
 
   std::array<char, hit_line_size> hit_line{};
   std::size_t hit_line_length = 0;

@@ -2,7 +2,9 @@
 #include "scanner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "listing.h"
 
@@ -11,11 +13,63 @@ namespace {
 
 constexpr std::string_view header_lead = "+- Searching> ";
 constexpr std::string_view hex_skipped = "Hex file skipped";
-constexpr std::string_view open_failure = "\r\n Some open failure";
+constexpr std::string_view open_failure = "\r\n Some open failure: ";
+constexpr std::string_view read_failure = "\r\n Some read failure: ";
 
-bool is_binary_byte(std::uint8_t c) { return c <= 8 || c >= 128; }
+// The length of the well-formed UTF-8 sequence that starts `bytes`, or 0.
+// A sequence cut off by the end of `bytes` counts as well formed.
+std::size_t utf8_sequence_length(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t lead = bytes[0];
+  std::size_t length = 0;
+  // The range the second byte must lie in: it rules out overlong forms,
+  // surrogates and code points above U+10FFFF.
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return i;
+    const std::uint8_t byte = bytes[i];
+    if (byte < low || byte > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
 
 }  // namespace
+
+int count_binary_bytes(std::span<const std::uint8_t> bytes) {
+  int count = 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::uint8_t byte = bytes[at];
+    if (byte < 0x80) {
+      if (byte <= 8) ++count;
+      ++at;
+      continue;
+    }
+    const std::size_t length = utf8_sequence_length(bytes.subspan(at));
+    if (length == 0) {
+      ++count;
+      ++at;
+    } else {
+      at += length;
+    }
+  }
+  return count;
+}
 
 Scanner::Scanner(const SearchSettings& settings, const Tables& tables,
                  Listing& listing, FileSource& file)
@@ -34,7 +88,7 @@ void Scanner::search_file(std::string_view path_prefix, std::string_view name) {
   path_.assign(path_prefix);
   path_.append(name);
   if (!file_.open(path_.c_str())) {
-    listing_.fail(open_failure);
+    listing_.fail_on_file(open_failure, path_, file_.error());
   }
   if (settings_.unix_style) {
     header_.assign(name);
@@ -59,7 +113,10 @@ void Scanner::search_file(std::string_view path_prefix, std::string_view name) {
   }
   and_window_.finish_file(*scan_, window_);
   file_.close();
+  // What was read before a failed read has been searched and listed.
+  if (read_error_ != 0) listing_.fail_on_file(read_failure, path_, read_error_);
   listing_.check_interrupt();
+  listing_.check_reader();
 }
 
 void Scanner::start_file() {
@@ -71,6 +128,8 @@ void Scanner::start_file() {
   first.line_no = 1;
   first.holds_line = true;
   scan.file_done = false;
+  scan.break_cr = no_break;
+  read_error_ = 0;
   window_.reset();
   scan.scan_buffer.fill(0);
   scan.data_length = read_fully(scan.scan_buffer.data(), scan_buffer_size);
@@ -83,11 +142,8 @@ void Scanner::start_file() {
 bool Scanner::looks_binary() const {
   const ScanState& scan = *scan_;
   const std::size_t tested = std::min(scan.data_length, binary_test_size);
-  const auto count = std::count_if(
-      scan.scan_buffer.begin(),
-      scan.scan_buffer.begin() + static_cast<std::ptrdiff_t>(tested),
-      is_binary_byte);
-  return count > binary_byte_limit;
+  return count_binary_bytes(std::span(scan.scan_buffer).first(tested)) >
+         binary_byte_limit;
 }
 
 void Scanner::scan_pass() {
@@ -130,12 +186,21 @@ void Scanner::scan_pass() {
 std::size_t Scanner::line_end(std::size_t position) {
   ScanState& scan = *scan_;
   const ByteTable& classes = tables_.first_char_class;
-  // CR LF, LF CR, CR CR and LF LF each end one line.
-  if (position + 1 < scan_buffer_size &&
-      classes[scan.scan_buffer[position + 1]] == line_end_byte) {
-    ++position;
+  const bool made_by_scan = position == scan.break_cr;
+  if (made_by_scan) scan.break_cr = no_break;
+  // CR LF and LF CR end one line; any other CR or LF ends a line by itself,
+  // so the blank line of an LF file is counted.
+  bool paired = false;
+  if (position + 1 < scan_buffer_size) {
+    const std::uint8_t next = scan.scan_buffer[position + 1];
+    if (classes[next] == line_end_byte && next != scan.scan_buffer[position]) {
+      ++position;
+      paired = true;
+    }
   }
-  ++scan.line_counter;
+  // The rest of a line the scan broke keeps its number, unless the break
+  // stands just before the file's own line end.
+  if (!made_by_scan || paired) ++scan.line_counter;
   std::move(scan.line_history.begin() + 1, scan.line_history.end(),
             scan.line_history.begin());
   line_record& line = scan.current();
@@ -157,6 +222,7 @@ void Scanner::break_long_line(std::size_t position) {
     if (byte == '\r' || byte == '\n') return;
     if (byte == ' ') {
       scan.scan_buffer[at] = '\r';
+      scan.break_cr = at;
       return;
     }
   }
@@ -165,10 +231,16 @@ void Scanner::break_long_line(std::size_t position) {
 void Scanner::refill() {
   ScanState& scan = *scan_;
   listing_.check_interrupt();
+  listing_.check_reader();
   std::uint8_t* buffer = scan.scan_buffer.data();
   std::memmove(buffer, buffer + refill_size, carry_over_size);
   std::memset(buffer + carry_over_size, 0, refill_size);
   scan_position_ -= refill_size;
+  // A break ahead of the scan lies in the carry-over, as the look-ahead
+  // never reaches past the data.
+  scan.break_cr = scan.break_cr != no_break && scan.break_cr >= refill_size
+                      ? scan.break_cr - refill_size
+                      : no_break;
   for (line_record& line : scan.line_history) {
     line.start = line.start >= refill_size ? line.start - refill_size : 0;
   }
@@ -181,10 +253,15 @@ void Scanner::refill() {
 
 std::size_t Scanner::read_fully(std::uint8_t* into, std::size_t size) {
   std::size_t total = 0;
-  while (total < size) {
+  while (total < size && read_error_ == 0) {
     const std::size_t got = file_.read(into + total, size - total);
-    if (got == 0) break;
     total += got;
+    if (got > 0) continue;
+    const int error = file_.error();
+    if (error == 0) break;  // the end of the file
+    // A signal is no end of the file; Ctrl-C is looked at before the retry.
+    listing_.check_interrupt();
+    if (error != EINTR) read_error_ = error;
   }
   listing_.check_interrupt();
   return total;

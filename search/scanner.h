@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ class Listing;
 inline constexpr std::size_t binary_test_size = 512;
 // More bytes than this in 0-8 or 128-255 make a file look binary.
 inline constexpr int binary_byte_limit = 20;
+
+// The bytes of `bytes` that make a file look binary: 0 to 8, and every byte
+// of 128 or more that is not part of a well-formed UTF-8 sequence.
+int count_binary_bytes(std::span<const std::uint8_t> bytes);
 
 class Scanner {
  public:
@@ -47,7 +52,7 @@ class Scanner {
   void break_long_line(std::size_t position);
   // Moves the carry-over to the front and reads the next block.
   void refill();
-  // Reads until `size` bytes or the end of the file.
+  // Reads until `size` bytes, the end of the file or a failed read.
   std::size_t read_fully(std::uint8_t* into, std::size_t size);
 
   const SearchSettings& settings_;
@@ -63,6 +68,7 @@ class Scanner {
   std::size_t scan_position_ = 0;
   std::size_t break_threshold_ = 0;
   bool last_pass_ = false;
+  int read_error_ = 0;  // the error of a failed read of this file, or 0
 };
 
 }  // namespace kws

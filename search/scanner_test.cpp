@@ -126,12 +126,51 @@ TEST(Scanner, BinaryTestCountsTheFirst512Bytes) {
   }
 }
 
+TEST(Scanner, CountsBytesThatAreNeitherTextNorUtf8) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int binary;
+  };
+  const Case cases[] = {
+      {"ASCII text", "plain text\t\r\n", 0},
+      {"bytes 0 to 8", std::string("\0\1\2\3\4\5\6\7\x08\x09", 10), 9},
+      {"two-byte sequences", "\xC2\x80\xDF\xBF", 0},
+      {"three-byte sequences",
+       "\xE0\xA0\x80\xEF\xBF\xBF\xED\x9F\xBF"
+       "",
+       0},
+      {"four-byte sequences", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", 0},
+      {"C0 and C1 are overlong leads", "\xC0\x80\xC1\xBF", 4},
+      {"E0 needs A0 or more", "\xE0\x9F\xBF", 3},
+      {"surrogates", "\xED\xA0\x80", 3},
+      {"F0 needs 90 or more", "\xF0\x8F\xBF\xBF", 4},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 4},
+      {"F5 to FF never lead", "\xF5\xFE\xFF", 3},
+      {"a lone continuation byte",
+       "a\x80"
+       "b",
+       1},
+      {"a sequence broken by ASCII", "\xE2\x82x", 2},
+      {"cut off by the end: well formed", "ab\xF0\x9F\x98", 0},
+      {"cut off after its lead", "ab\xE2", 0},
+      {"cut off but already wrong", "ab\xE0\x80", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(count_binary_bytes(std::span(
+                  reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                  c.bytes.size())),
+              c.binary);
+  }
+}
+
 TEST(Scanner, EmptyFileGivesOnlyItsHeader) {
   EXPECT_EQ(run_on({"x"}, "").out, header);
   EXPECT_EQ(run_on({"-u", "x"}, "").out, "");
 }
 
-TEST(Scanner, EveryPairOfLineEndBytesEndsOneLine) {
+TEST(Scanner, OnlyCrLfAndLfCrPairsEndOneLine) {
   struct Case {
     const char* name;
     std::string text;
@@ -140,11 +179,12 @@ TEST(Scanner, EveryPairOfLineEndBytesEndsOneLine) {
   const Case cases[] = {
       {"CR LF", "a\r\nb\r\nx\r\n", "3:x\r\n"},
       {"LF CR", "a\n\rb\n\rx", "3:x\r\n"},
-      {"CR CR", "a\r\rx", "2:x\r\n"},
-      {"LF LF merge: blank line not counted", "a\n\nx\n", "2:x\r\n"},
+      {"CR CR: two line ends", "a\r\rx", "3:x\r\n"},
+      {"LF LF: the blank line counts", "a\n\nx\n", "3:x\r\n"},
       {"CR LF blank line counted", "a\r\n\r\nx\r\n", "3:x\r\n"},
-      {"three LF", "a\n\n\nx", "3:x\r\n"},
+      {"three LF", "a\n\n\nx", "4:x\r\n"},
       {"LF only", "a\nb\nx", "3:x\r\n"},
+      {"CR CR LF", "a\r\r\nx", "3:x\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,14 +194,15 @@ TEST(Scanner, EveryPairOfLineEndBytesEndsOneLine) {
 
 TEST(Scanner, LongLinesBreakAtABlankInTheLookAhead) {
   // The first line of a file is looked at from its 100th character, later
-  // lines from their 99th: the blank at index 99 breaks only the second.
+  // lines from their 99th: the blank at index 99 breaks only the second,
+  // whose rest keeps its number.
   const std::string line = std::string(99, 'a') + " cc\r\n";
   EXPECT_EQ(run_on({"-l", "cc"}, line + line).out,
-            header + ("1:" + std::string(79, 'a') + "\r\n") + "3:cc\r\n");
+            header + ("1:" + std::string(79, 'a') + "\r\n") + "2:cc\r\n");
   // A blank further on than the look-ahead reaches is seen from a later byte.
   const std::string far =
       "q\r\n" + std::string(98, 'a') + std::string(100, 'b') + " cc\r\n";
-  EXPECT_EQ(run_on({"-l", "cc"}, far).out, header + std::string("3:cc\r\n"));
+  EXPECT_EQ(run_on({"-l", "cc"}, far).out, header + std::string("2:cc\r\n"));
   // No blank at all: the line is never broken.
   const std::string solid = "q\r\n" + std::string(200, 'a') + "cc\r\n";
   EXPECT_EQ(run_on({"-l", "cc"}, solid).out,
@@ -182,7 +223,8 @@ TEST(Scanner, OpenFailureEndsTheRun) {
   fake.file.files["next.txt"] = "x";
   EXPECT_EQ(fake.run({"x", "*.txt"}), 1);
   EXPECT_EQ(fake.out.text, "");
-  EXPECT_EQ(fake.err.text, "\r\n Some open failure");
+  EXPECT_EQ(fake.err.text,
+            "\r\n Some open failure: gone.txt (No such file or directory)");
   EXPECT_EQ(fake.file.opened, std::vector<std::string>{"gone.txt"});
 }
 

@@ -2,6 +2,7 @@
 #include "testing/fakes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -9,10 +10,28 @@
 
 namespace kws::testing {
 
+void StringSink::write(std::string_view bytes) {
+  if (error_ != 0) return;
+  if (fail_error != 0 && text.size() + bytes.size() > fail_after) {
+    error_ = fail_error;
+    return;
+  }
+  text.append(bytes);
+}
+
+void StringSink::check_reader() {
+  ++reader_checks;
+  if (reader_gone && error_ == 0) error_ = EPIPE;
+}
+
 bool MemoryFile::open(const char* path) {
   opened.emplace_back(path);
+  const auto refused = open_errors.find(path);
   const auto found = files.find(path);
-  if (found == files.end()) return false;
+  error_ = refused != open_errors.end() ? refused->second
+           : found == files.end()       ? ENOENT
+                                        : 0;
+  if (error_ != 0) return false;
   current_ = &found->second;
   offset_ = 0;
   open_ = true;
@@ -20,7 +39,15 @@ bool MemoryFile::open(const char* path) {
 }
 
 std::size_t MemoryFile::read(std::uint8_t* into, std::size_t size) {
+  ++reads;
+  error_ = 0;
   if (!open_) return 0;
+  if (const auto fault = read_faults.find(offset_);
+      fault != read_faults.end()) {
+    error_ = fault->second;
+    if (error_ == EINTR) read_faults.erase(fault);
+    return 0;
+  }
   const std::size_t left = current_->size() - offset_;
   const std::size_t count = std::min({size, left, chunk});
   std::memcpy(into, current_->data() + offset_, count);

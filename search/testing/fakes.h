@@ -10,32 +10,51 @@
 
 namespace kws::testing {
 
-// Collects written bytes; `flushes` counts the flush calls.
+// Collects written bytes; `flushes` counts the flush calls. With
+// `fail_error` set, the write that would take the stream past `fail_after`
+// bytes fails with that error, as does every write after it.
 class StringSink final : public ByteSink {
  public:
-  void write(std::string_view bytes) override { text.append(bytes); }
+  void write(std::string_view bytes) override;
   void flush() override { ++flushes; }
+  int error() const override { return error_; }
+  void check_reader() override;
 
   std::string text;
   int flushes = 0;
+  int fail_error = 0;
+  std::size_t fail_after = 0;
+  bool reader_gone = false;  // check_reader finds the reader gone
+  int reader_checks = 0;
+
+ private:
+  int error_ = 0;
 };
 
 // Files held in memory, read in chunks of at most `chunk` bytes so tests can
-// drive short reads.
+// drive short reads. A path that is not in `files` fails to open with
+// ENOENT, one in `open_errors` with its error. A read that starts at an
+// offset in `read_faults` fails with its error; EINTR only once there, as
+// a signal would break off one read.
 class MemoryFile final : public FileSource {
  public:
   bool open(const char* path) override;
   std::size_t read(std::uint8_t* into, std::size_t size) override;
+  int error() const override { return error_; }
   void close() override { open_ = false; }
 
   std::map<std::string, std::string> files;
+  std::map<std::string, int> open_errors;
+  std::map<std::size_t, int> read_faults;
   std::size_t chunk = static_cast<std::size_t>(-1);
   std::vector<std::string> opened;  // every path asked for, in order
+  int reads = 0;                    // read calls, failed ones included
 
  private:
   const std::string* current_ = nullptr;
   std::size_t offset_ = 0;
   bool open_ = false;
+  int error_ = 0;
 };
 
 // A directory listing in a given order.

@@ -189,7 +189,8 @@ TEST(FileList, FileThatCannotBeOpenedEndsTheRun) {
     GTEST_SKIP() << refused << " is missing; no file refuses root here";
   }
   TempDir dir;
-  const std::string failure = "\r\n Some open failure";
+  const std::string failure =
+      "\r\n Some open failure: " + refused + " (Permission denied)";
   EXPECT_TRUE(run_gave(run_kws({"zzz", refused}, dir.path()), "", failure, 1));
   EXPECT_TRUE(
       run_gave(run_kws({"-u", "zzz", refused}, dir.path()), "", failure, 1));
@@ -205,6 +206,12 @@ TEST(FileList, FileThatCannotBeOpenedEndsTheRun) {
   }
   EXPECT_TRUE(run_gave(run_kws({"zzz", "/proc/sys/vm/d*"}, dir.path()), before,
                        failure, 1));
+  // The path is named as it was searched.
+  EXPECT_TRUE(
+      run_gave(run_kws({"zzz", "../../proc/sys/vm/drop_c*"}, "/usr/bin"), "",
+               "\r\n Some open failure: ../../proc/sys/vm/drop_caches "
+               "(Permission denied)",
+               1));
 }
 
 TEST(FileList, UnreadableFileForOrdinaryUsers) {

@@ -125,6 +125,11 @@ TEST(Matching, OptionHClearsTheHighBit) {
        found({"2:x zz"})},
       {"a byte not compared keeps its value", {"-hl", "abc/zz"},
        "aq\x8Azz\n", found({"1:aq\nzz"})},
+      // The candidate's own byte becomes a line end that the scan has passed:
+      // the scan goes back to it, so the rest of the line is searched as the
+      // next line (only the empty line was listed before).
+      {"a hit's own byte cleared to a line end", {"-hbl", "\"o/\x8A\""},
+       "\x8AO", found({"1:", "2:O"})},
       // The data byte loses its high bit before it is compared, so a string
       // holding a byte above 127 can never match under option h.
       {"a high byte in the string never matches", {"-h", "x\xE9"},

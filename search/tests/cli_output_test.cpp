@@ -177,25 +177,97 @@ TEST(Output, TheRowCountRunsOnAcrossFiles) {
                        joined(lines), screen_of(lines, true), 0));
 }
 
-TEST(Output, FailedWritesDoNotStopTheSearch) {
+TEST(Output, AListingThatCannotBeWrittenEndsTheRun) {
+  // Failed writes used to be ignored: the run searched on and exited 0.
   TempDir dir;
   dir.write("f.txt", hits(60));
-  const std::vector<std::string> lines = with_header(hit_lines(60));
-  // A pipe nobody reads: every write fails, yet the run ends normally.
-  EXPECT_TRUE(
-      run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::closed_pipe),
-               "", "", 0));
-  // The copy on standard error shows that the whole file was searched.
-  EXPECT_TRUE(run_gave(
-      run_kws({"-t", "hit", "f.txt"}, dir.path(), StdoutKind::closed_pipe), "",
-      screen_of(lines, true), 0));
-  // A full device is a character device: rows are counted as on the screen.
-  EXPECT_TRUE(
-      run_gave(run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::dev_full), "",
-               screen_of(lines, false), 0));
+  const std::string no_space =
+      "kws: cannot write the listing: No space left on device\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    StdoutKind where;
+    bool stderr_full;
+    std::string err;
+    int exit_code;
+  };
+  const Case cases[] = {
+      // A reader that has gone ends the run quietly.
+      {"a closed pipe",
+       {"hit", "f.txt"},
+       StdoutKind::closed_pipe,
+       false,
+       "",
+       0},
+      {"a full device",
+       {"hit", "f.txt"},
+       StdoutKind::dev_full,
+       false,
+       no_space,
+       1},
+      {"a full device, standard error full too",
+       {"hit", "f.txt"},
+       StdoutKind::dev_full,
+       true,
+       "",
+       1},
+      {"a descriptor open for reading only",
+       {"hit", "f.txt"},
+       StdoutKind::read_only,
+       false,
+       "kws: cannot write the listing: Bad file descriptor\r\n",
+       1},
+      {"a failure at the final write out",
+       {"-u", "hit", "f.txt"},
+       StdoutKind::read_only,
+       false,
+       "kws: cannot write the listing: Bad file descriptor\r\n",
+       1},
+      // A closed standard output is the null device, a character device as
+      // ever: nothing fails, and the searched file never takes its number.
+      {"a closed descriptor",
+       {"hit", "f.txt"},
+       StdoutKind::closed,
+       false,
+       "-- More --\r\n-- More --\r\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = read_file(dir.at("f.txt"));
+    EXPECT_TRUE(run_gave(run_kws(c.args, dir.path(), c.where, c.stderr_full),
+                         "", c.err, c.exit_code));
+    EXPECT_EQ(read_file(dir.at("f.txt")), before);
+  }
 }
 
-TEST(Output, FailedWritesToStandardErrorAreIgnoredToo) {
+TEST(Output, AClosedPipeEndsTheRunBeforeTheNextFile) {
+  TempDir dir;
+  // Fewer rows than a screen: no pause writes out the listing early.
+  dir.write("a.txt", hits(20));
+  dir.write("b.txt", hits(20));
+  // The copy on standard error shows that only the first file was searched.
+  const std::string first = dir_order(dir.path()).front();
+  std::vector<std::string> lines = {"+- Searching> " + first};
+  for (const std::string& l : hit_lines(20)) lines.push_back(l);
+  EXPECT_TRUE(run_gave(
+      run_kws({"-t", "hit", "*.txt"}, dir.path(), StdoutKind::closed_pipe), "",
+      joined(lines), 0));
+}
+
+TEST(Output, APipeReaderThatStopsEndsTheRunWithZero) {
+  TempDir dir;
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "hit line\n";
+  dir.write("f.txt", many);
+  const std::string command = std::string("'") + kws_path() +
+                              "' -u hit f.txt | head -1; echo "
+                              "\"status ${PIPESTATUS[0]}\"";
+  const RunResult r = run_command({"/bin/bash", "-c", command}, dir.path());
+  EXPECT_TRUE(run_gave(r, "f.txt:hit line\r\nstatus 0\n", "", 0));
+}
+
+TEST(Output, FailedWritesToStandardErrorAreIgnored) {
   TempDir dir;
   dir.write("f.txt", hits(60));
   const std::string listing = joined(with_header(hit_lines(60)));
@@ -205,9 +277,6 @@ TEST(Output, FailedWritesToStandardErrorAreIgnoredToo) {
   EXPECT_TRUE(run_gave(
       run_kws({"-x", "hit", "f.txt"}, dir.path(), StdoutKind::file, true), "",
       "", 1));
-  EXPECT_TRUE(run_gave(
-      run_kws({"hit", "f.txt"}, dir.path(), StdoutKind::dev_full, true), "", "",
-      0));
 }
 
 TEST(Output, NothingButPromptsReachesStandardErrorOnTheNullDevice) {

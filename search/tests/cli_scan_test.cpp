@@ -48,12 +48,19 @@ std::string filler(std::size_t n) {
 
 std::string first79(const std::string& s) { return s.substr(0, 79); }
 
+std::string repeated(const std::string& s, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += s;
+  return all;
+}
+
 TEST(Scanner, BinaryTestCountsTwentyOneOddBytesInTheFirst512) {
   const auto with_odd = [](char odd, std::size_t count) {
     return "hit line\n" + std::string(count, odd) + "\n" +
            std::string(600, 'y');
   };
   const std::vector<std::string> found = {"hit line"};
+  const std::vector<std::string> found_hit = {"hit"};
   const std::vector<std::string> skipped = {"Hex file skipped"};
   // clang-format off
   const std::vector<ScanCase> cases = {
@@ -81,9 +88,36 @@ TEST(Scanner, BinaryTestCountsTwentyOneOddBytesInTheFirst512) {
        "hit line\n" + std::string(20, '\x02') + std::string(511 - 29, 'y') +
            std::string(1, '\x02'),
        skipped},
-      {"a short file", {}, "hit\n" + std::string(21, '\xE9'), skipped},
-      {"accented text counts as binary", {},
-       "hit\n" + std::string(30, 'a') + std::string(21, '\xE9'), skipped},
+      // The last lead byte is cut off by the end of the file: well formed.
+      {"a short file", {}, "hit\n" + std::string(21, '\xE9'), found_hit},
+      {"a short file, one more", {}, "hit\n" + std::string(22, '\xE9'),
+       skipped},
+      {"Latin-1 accented text counts as binary", {},
+       "hit\n" + std::string(30, 'a') + std::string(21, '\xE9') + "\n",
+       skipped},
+      // UTF-8 text is text; what is not well-formed UTF-8 still counts.
+      {"UTF-8 German text is searched", {},
+       "hit\n" + repeated("Gr\xC3\xBC\xC3\x9F" "e \xC3\xA4 ", 40), found_hit},
+      {"UTF-8 sequences of 2, 3 and 4 bytes", {},
+       "hit\n" + repeated("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 40), found_hit},
+      {"11 overlong pairs count 22", {}, "hit\n" + repeated("\xC0\xAF", 11) + "!",
+       skipped},
+      {"10 overlong pairs count 20", {}, "hit\n" + repeated("\xC0\xAF", 10) + "!",
+       found_hit},
+      {"overlong 3-byte forms count", {}, "hit\n" + repeated("\xE0\x80\x80", 7) + "!",
+       skipped},
+      {"surrogates count", {}, "hit\n" + repeated("\xED\xA0\x80", 7) + "!",
+       skipped},
+      {"code points past U+10FFFF count", {},
+       "hit\n" + repeated("\xF4\x90\x80\x80", 6) + "!", skipped},
+      {"F5 is never a lead byte", {},
+       "hit\n" + repeated("\xF5\x80\x80\x80", 6) + "!", skipped},
+      {"stray continuation bytes count", {},
+       "hit\n" + repeated("a\xA9", 21), skipped},
+      {"a sequence cut off by byte 512 counts as well formed", {},
+       "hit line\n" + std::string(20, '\x02') + std::string(511 - 29, 'y') +
+           "\xE2\x82\xAC",
+       found},
       {"option b searches it", {"-b"}, with_odd('\x01', 21), found},
       {"option b with NUL bytes", {"-b"},
        std::string("line\0hit\n", 9) + std::string(30, '\0'),
@@ -109,16 +143,24 @@ TEST(Scanner, SkippedAndEmptyFilesInUnixStyleListNothing) {
                        crlf_lines({"bin.dat:hit"}), "", 0));
 }
 
-TEST(Scanner, EveryPairOfLineEndBytesEndsOneLine) {
+TEST(Scanner, CrLfAndLfCrEndOneLineAnyOtherLineEndByteOneByItself) {
+  // Until CR CR and LF LF were taken for one line end, the blank line of an
+  // LF file went uncounted and every later line number was short.
   // clang-format off
   const std::vector<ScanCase> cases = {
       {"CR LF", {"-l"}, "a\r\nhit\r\n", {"2:hit"}},
       {"LF CR", {"-l"}, "a\n\rhit\n", {"2:hit"}},
-      {"CR CR", {"-l"}, "a\r\rhit\n", {"2:hit"}},
-      {"LF LF: a blank line is not counted", {"-l"}, "a\n\nhit\n", {"2:hit"}},
+      {"CR CR: two line ends (was one)", {"-l"}, "a\r\rhit\n", {"3:hit"}},
+      {"LF LF: a blank line is counted (was not)", {"-l"}, "a\n\nhit\n",
+       {"3:hit"}},
       {"CR LF CR LF: a blank line is counted", {"-l"}, "a\r\n\r\nhit\r\n",
        {"3:hit"}},
-      {"three LFs", {"-l"}, "a\n\n\nhit\n", {"3:hit"}},
+      {"three LFs: three line ends (was two)", {"-l"}, "a\n\n\nhit\n",
+       {"4:hit"}},
+      {"CR CR LF: a lone CR, then CR LF", {"-l"}, "a\r\r\nhit", {"3:hit"}},
+      {"LF CR LF: LF CR, then a lone LF", {"-l"}, "a\n\r\nhit", {"3:hit"}},
+      {"LF CR CR LF: two pairs", {"-l"}, "a\n\r\r\nhit", {"3:hit"}},
+      {"LF LF CR: a lone LF, then LF CR", {"-l"}, "a\n\n\rhit", {"3:hit"}},
       {"CR LF then LF", {"-l"}, "a\r\n\nhit", {"3:hit"}},
       {"CR alone", {"-l"}, "a\rhit\r", {"2:hit"}},
       {"no line end at the end", {"-l"}, "a\nhit", {"2:hit"}},
@@ -129,6 +171,10 @@ TEST(Scanner, EveryPairOfLineEndBytesEndsOneLine) {
   };
   // clang-format on
   for (const ScanCase& c : cases) check_scan(c);
+  TempDir dir;
+  dir.write("t", "a\n\nb\n");
+  EXPECT_TRUE(
+      run_gave(run_kws({"-ul", "b", "t"}, dir.path()), "t:3:b\r\n", "", 0));
 }
 
 TEST(Scanner, NulAndTabBytesInReportedLines) {
@@ -156,15 +202,23 @@ TEST(Scanner, LongLinesBreakAtABlankPastTheir98thCharacter) {
       // The first line of a file starts its count one byte later.
       {"first line, blank at 99: not broken", {"-l"},
        a99 + " " + b10 + "\n", {"1:" + first79(a99)}, "bbb"},
+      // The rest of a broken line keeps the line's number (it took the next).
       {"first line, blank at 100: broken", {"-l"},
-       a100 + " " + b10 + "\n", {"2:" + b10}, "bbb"},
+       a100 + " " + b10 + "\n", {"1:" + b10}, "bbb"},
       {"second line, blank at 98: not broken", {"-l"},
        "x\n" + std::string(98, 'a') + " " + b10 + "\n",
        {"2:" + first79(a99)}, "bbb"},
       {"second line, blank at 99: broken", {"-l"},
-       "x\n" + a99 + " " + b10 + "\n", {"3:" + b10}, "bbb"},
+       "x\n" + a99 + " " + b10 + "\n", {"2:" + b10}, "bbb"},
       {"only the first blank breaks", {"-l"},
-       a100 + " cc " + b10 + "\n", {"2:cc " + b10}, "bbb"},
+       a100 + " cc " + b10 + "\n", {"1:cc " + b10}, "bbb"},
+      {"the line after a broken one has its own number", {"-l"},
+       "first\n" + std::string(100, 'b') + " zed\nq zed\n",
+       {"2:zed", "3:q zed"}, "zed"},
+      {"a break before CR LF: one line end", {"-l"},
+       a100 + " \r\nbbb\n", {"2:bbb"}, "bbb"},
+      {"a break before a lone CR: the file's CR counts", {"-l"},
+       a100 + " \rbbb\n", {"2:bbb"}, "bbb"},
       {"a blank before a LF breaks into one line end", {"-l"},
        a100 + " \nbbb\n", {"2:bbb"}, "bbb"},
       {"a line end first: no break", {"-l"},
@@ -172,12 +226,12 @@ TEST(Scanner, LongLinesBreakAtABlankPastTheir98thCharacter) {
       // Candidate bytes do not look ahead; the look-ahead reaches 59 bytes.
       {"blank 59 bytes after the last ordinary byte: broken", {"-l"},
        "x\n" + a99 + std::string(58, 'z') + " " + b10 + "\n",
-       {"3:" + b10}, "zq/bbb"},
+       {"2:" + b10}, "zq/bbb"},
       {"blank 60 bytes after the last ordinary byte: not broken", {"-l"},
        "x\n" + a99 + std::string(59, 'z') + " " + b10 + "\n",
        {"2:" + first79(a99)}, "zq/bbb"},
       {"the rest of a broken line is broken again", {"-l"},
-       a100 + " " + std::string(99, 'c') + " " + b10 + "\n", {"3:" + b10},
+       a100 + " " + std::string(99, 'c') + " " + b10 + "\n", {"1:" + b10},
        "bbb"},
   };
   // clang-format on
@@ -190,12 +244,13 @@ TEST(Scanner, AReportedLineEnds105BytesAfterItsHit) {
   const std::vector<ScanCase> cases = {
       {"the byte 105 after the hit is lost", {"-l"},
        "abc" + std::string(102, 'x') + "def\n", {"1:abc" + x76}, "abc/def"},
-      {"the rest after it is the next line", {"-l"},
-       "abc" + std::string(103, 'x') + "def\n", {"1:abc" + x76, "2:def"},
+      // The rest keeps the line's number; it used to take the next one.
+      {"the rest after it keeps the line's number", {"-l"},
+       "abc" + std::string(103, 'x') + "def\n", {"1:abc" + x76, "1:def"},
        "abc/def"},
       {"a hit inside the line", {"-l"},
-       "yy abc" + std::string(102, 'x') + "Qdef\n",
-       {"1:yy abc" + std::string(73, 'x'), "2:def"}, "abc/def"},
+       "yy abc" + std::string(102, 'x') + "Qdef\ndef\n",
+       {"1:yy abc" + std::string(73, 'x'), "1:def", "2:def"}, "abc/def"},
       {"a line end at 105 keeps the line whole", {"-l"},
        "abc" + std::string(102, 'x') + "\ndef\n", {"1:abc" + x76, "2:def"},
        "abc/def"},

@@ -119,15 +119,22 @@ void TempDir::make_dir(std::string_view rel) const {
 
 RunResult run_kws(const std::vector<std::string>& args, const std::string& cwd,
                   StdoutKind where, bool stderr_full) {
+  std::vector<std::string> command;
+  command.reserve(args.size() + 1);
+  command.emplace_back(kws_path());
+  command.insert(command.end(), args.begin(), args.end());
+  return run_command(command, cwd, where, stderr_full);
+}
+
+RunResult run_command(const std::vector<std::string>& command,
+                      const std::string& cwd, StdoutKind where,
+                      bool stderr_full) {
   RunResult result;
   // Captures live outside the work folder, so that "*" never lists them.
   const std::string out_path = capture_file();
   const std::string err_path = capture_file();
 
-  std::vector<std::string> owned;
-  owned.reserve(args.size() + 1);
-  owned.emplace_back(kws_path());
-  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<std::string> owned = command;
   std::vector<char*> argv;
   argv.reserve(owned.size() + 1);
   for (std::string& a : owned) argv.push_back(a.data());
@@ -170,6 +177,12 @@ RunResult run_kws(const std::vector<std::string>& args, const std::string& cwd,
         break;
       case StdoutKind::dev_full:
         child_redirect(1, "/dev/full", O_WRONLY);
+        break;
+      case StdoutKind::read_only:
+        child_redirect(1, out_path.c_str(), O_RDONLY | O_CREAT);
+        break;
+      case StdoutKind::closed:
+        ::close(1);
         break;
     }
     if (stderr_full) {

@@ -21,6 +21,8 @@ enum class StdoutKind {
   dev_null,     // the null device, a character device; nothing is kept
   closed_pipe,  // a pipe whose read end is closed: every write fails
   dev_full,     // /dev/full: a character device on which every write fails
+  read_only,    // a regular file opened for reading only: writes fail
+  closed,       // descriptor 1 closed
 };
 
 // What one run of kws left behind.
@@ -62,6 +64,12 @@ class TempDir {
 RunResult run_kws(const std::vector<std::string>& args, const std::string& cwd,
                   StdoutKind where = StdoutKind::file,
                   bool stderr_full = false);
+
+// Runs another command (its path first) the same way.
+RunResult run_command(const std::vector<std::string>& command,
+                      const std::string& cwd,
+                      StdoutKind where = StdoutKind::file,
+                      bool stderr_full = false);
 
 // Changes how long a run may take before it is killed (120 s at first).
 void set_run_deadline(std::chrono::seconds limit);
