@@ -72,5 +72,40 @@ TEST(Run, ScreenCopyIsClearedWhenOutputIsADevice) {
   EXPECT_EQ(fake.out.text, "+- Searching> f.txt\r\nabc\r\n");
 }
 
+TEST(Run, OnATerminalStandardErrorEndsWithALineEnd) {
+  const std::string usage(usage_text());
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool terminal;
+    std::string err;
+  };
+  const std::string open_failure =
+      "\r\n Some open failure: gone.txt (No such file or directory)";
+  const Case cases[] = {
+      {"usage, terminal", {"abc"}, true, usage + "\r\n"},
+      {"usage, file", {"abc"}, false, usage},
+      {"open failure, terminal",
+       {"x", "gone.txt"},
+       true,
+       open_failure + "\r\n"},
+      {"open failure, file", {"x", "gone.txt"}, false, open_failure},
+      {"nothing written", {"x", "f.txt"}, true, ""},
+      {"the copy ends its lines",
+       {"-t", "abc", "f.txt"},
+       true,
+       "+- Searching> f.txt\r\nabc\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fake;
+    fake.platform.stderr_is_terminal = c.terminal;
+    fake.add_file("f.txt", "abc\r\n");
+    fake.directory.directories["."].push_back({"gone.txt", true});
+    fake.run(c.arguments);
+    EXPECT_EQ(fake.err.text, c.err) << testing::visible(fake.err.text);
+  }
+}
+
 }  // namespace
 }  // namespace kws

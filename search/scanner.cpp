@@ -85,6 +85,7 @@ Scanner::Scanner(const SearchSettings& settings, const Tables& tables,
 }
 
 void Scanner::search_file(std::string_view path_prefix, std::string_view name) {
+  listing_.check_interrupt();  // Ctrl-C between two files
   path_.assign(path_prefix);
   path_.append(name);
   if (!file_.open(path_.c_str())) {

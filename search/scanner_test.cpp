@@ -231,7 +231,7 @@ TEST(Scanner, OpenFailureEndsTheRun) {
 TEST(Scanner, CtrlCEndsTheScanWithExitCodeOne) {
   testing::FakePlatform fake;
   fake.add_file("f.txt", "x\r\nx\r\n");
-  interrupt_requested = 1;
+  fake.file.interrupt_at = 0;  // pressed while the first block is read
   const int code = fake.run({"x", "f.txt"});
   interrupt_requested = 0;
   EXPECT_EQ(code, 1);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "listing.h"
 #include "run.h"
 
 namespace kws::testing {
@@ -42,6 +43,7 @@ std::size_t MemoryFile::read(std::uint8_t* into, std::size_t size) {
   ++reads;
   error_ = 0;
   if (!open_) return 0;
+  if (offset_ == interrupt_at) interrupt_requested = 1;
   if (const auto fault = read_faults.find(offset_);
       fault != read_faults.end()) {
     error_ = fault->second;
@@ -65,6 +67,7 @@ bool MemoryDirectory::open(const char* directory) {
 }
 
 const char* MemoryDirectory::next() {
+  if (++calls == interrupt_at_call) interrupt_requested = 1;
   if (entries_ == nullptr || index_ >= entries_->size()) return nullptr;
   return (*entries_)[index_++].name.c_str();
 }

@@ -46,6 +46,8 @@ class MemoryFile final : public FileSource {
   std::map<std::string, std::string> files;
   std::map<std::string, int> open_errors;
   std::map<std::size_t, int> read_faults;
+  // A read that starts at this offset presses Ctrl-C.
+  std::size_t interrupt_at = static_cast<std::size_t>(-1);
   std::size_t chunk = static_cast<std::size_t>(-1);
   std::vector<std::string> opened;  // every path asked for, in order
   int reads = 0;                    // read calls, failed ones included
@@ -72,6 +74,9 @@ class MemoryDirectory final : public DirectoryLister {
 
   std::map<std::string, std::vector<Entry>> directories;
   std::vector<std::string> opened;
+  // The call of next() (counted from 1) that presses Ctrl-C.
+  int interrupt_at_call = 0;
+  int calls = 0;
 
  private:
   const std::vector<Entry>* entries_ = nullptr;

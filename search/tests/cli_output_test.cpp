@@ -267,6 +267,23 @@ TEST(Output, APipeReaderThatStopsEndsTheRunWithZero) {
   EXPECT_TRUE(run_gave(r, "f.txt:hit line\r\nstatus 0\n", "", 0));
 }
 
+TEST(Output, ANonBlockingPipeReceivesTheWholeListing) {
+  // Writes refused with EAGAIN used to be dropped: most of the listing was
+  // lost and the run still exited 0.
+  TempDir dir;
+  std::string many;
+  for (int i = 0; i < 60000; ++i) many += "hit " + std::to_string(i) + "\n";
+  dir.write("f.txt", many);
+  const RunResult whole = run_kws({"-l", "hit", "f.txt"}, dir.path());
+  ASSERT_GT(whole.out.size(), 500000U);
+  const RunResult late =
+      run_kws({"-l", "hit", "f.txt"}, dir.path(), StdoutKind::nonblocking_pipe);
+  EXPECT_EQ(late.exit_code, 0);
+  EXPECT_EQ(late.err, "");
+  EXPECT_TRUE(late.out == whole.out)
+      << late.out.size() << " of " << whole.out.size() << " bytes";
+}
+
 TEST(Output, FailedWritesToStandardErrorAreIgnored) {
   TempDir dir;
   dir.write("f.txt", hits(60));

@@ -146,8 +146,13 @@ RunResult run_command(const std::vector<std::string>& command,
       throw std::runtime_error("socketpair failed");
     }
   }
-  if (where == StdoutKind::pipe || where == StdoutKind::closed_pipe) {
+  if (where == StdoutKind::pipe || where == StdoutKind::closed_pipe ||
+      where == StdoutKind::nonblocking_pipe) {
     if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    if (where == StdoutKind::nonblocking_pipe &&
+        ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK) != 0) {
+      throw std::runtime_error("fcntl failed");
+    }
     if (where == StdoutKind::closed_pipe) {
       ::close(pipe_fds[0]);
       pipe_fds[0] = -1;
@@ -168,6 +173,7 @@ RunResult run_command(const std::vector<std::string>& command,
       case StdoutKind::pipe:
       case StdoutKind::socket:
       case StdoutKind::closed_pipe:
+      case StdoutKind::nonblocking_pipe:
         ::dup2(pipe_fds[1], 1);
         ::close(pipe_fds[1]);
         if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
@@ -196,7 +202,11 @@ RunResult run_command(const std::vector<std::string>& command,
 
   const auto deadline = std::chrono::steady_clock::now() + run_deadline;
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
-  if (where == StdoutKind::pipe || where == StdoutKind::socket) {
+  if (where == StdoutKind::nonblocking_pipe) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  if (where == StdoutKind::pipe || where == StdoutKind::socket ||
+      where == StdoutKind::nonblocking_pipe) {
     drain(pipe_fds[0], result.out, deadline);
     ::close(pipe_fds[0]);
   }

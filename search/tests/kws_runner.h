@@ -22,7 +22,10 @@ enum class StdoutKind {
   closed_pipe,  // a pipe whose read end is closed: every write fails
   dev_full,     // /dev/full: a character device on which every write fails
   read_only,    // a regular file opened for reading only: writes fail
-  closed,       // descriptor 1 closed
+  // A non-blocking pipe that the test drains only after a while, so that it
+  // is full and refuses bytes (EAGAIN) for a time.
+  nonblocking_pipe,
+  closed,  // descriptor 1 closed
 };
 
 // What one run of kws left behind.

@@ -333,6 +333,30 @@ TEST_F(Terminal, CtrlCAtThePauseKeepsTheRedirectedListingComplete) {
   EXPECT_TRUE(pane.modes_restored());
 }
 
+TEST_F(Terminal, TheShellPromptStartsOnARowOfItsOwn) {
+  // The usage text ends in four TABs and the open failure in its closing
+  // parenthesis; on a terminal a line end follows, so what the shell prints
+  // next starts at column 1 (it used to follow the TABs).
+  struct Case {
+    const char* name;
+    std::string args;
+  };
+  const Case cases[] = {
+      {"the usage text", ""},
+      {"an open failure", "x /proc/sys/vm/drop_caches"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Pane pane(dir, kws_in_pane(c.args));
+    pane.start();
+    EXPECT_EQ(pane.exit_status(), 1) << pane.screen();
+    ASSERT_TRUE(pane.wait_for("rc=1"));
+    EXPECT_GE(pane.row_of("rc=1"), 0) << pane.screen();
+    EXPECT_TRUE(pane.modes_restored());
+  }
+}
+
 TEST_F(Terminal, StandardErrorToAFileKeepsItsExactBytes) {
   // The prompt goes to the file; the keys still come from the terminal, and
   // no extra line end is added after Ctrl-C.
