@@ -10,6 +10,8 @@
 
 #include <array>
 #include <bitset>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -117,21 +119,30 @@ class TreeWalk {
     const int error = directory_.error();
     if (error == 0) return false;
     if (depth > 0) {
-      report(std::string_view(path_).substr(0, path_.size() - 1),
-             std::strerror(error));
+      report(open_folder(), std::strerror(error));
     }
     return true;
   }
 
-  // Searches the matching regular files of the open folder.
+  // Searches the matching regular files of the open folder. A file whose
+  // whole path is too long for the system to open is passed over, and the
+  // folder told of once.
   void search_files() {
+    bool too_long = false;
     while (const char* name = directory_.next()) {
       if (!name_matches(pattern_.names, name)) continue;
       if (!directory_.is_searchable_file(name)) continue;
-      found_ = true;
       file_name_.assign(path_, start_.size());
       file_name_.append(name);
+      if (start_.size() + file_name_.size() >= PATH_MAX) {
+        too_long = true;
+        continue;
+      }
+      found_ = true;
       scanner_.search_file(start_, file_name_);
+    }
+    if (too_long) {
+      report(open_folder(), std::strerror(ENAMETOOLONG));
     }
   }
 
@@ -171,6 +182,13 @@ class TreeWalk {
       if (passed[k] && pattern_.steps[k] == any_depth) passed.set(k + 1);
     }
     return passed;
+  }
+
+  // The open folder's path as messages name it: without its closing "/".
+  std::string_view open_folder() const {
+    std::string_view folder = path_;
+    if (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    return folder.empty() ? std::string_view(".") : folder;
   }
 
   // Tells of a folder that is passed over, and why.

@@ -289,5 +289,20 @@ TEST(TreeWalk, MessagesOnTheScreenCountTowardsThePause) {
   EXPECT_EQ(fake.out.text, "No matching files.\r\n");
 }
 
+TEST(TreeWalk, FileWhosePathIsTooLongToOpenIsPassedOver) {
+  testing::FakePlatform fake;
+  const std::string deep(4000, 'd');
+  const std::string wide = std::string(100, 'w') + ".txt";
+  fake.directory.directories["t/"] = {folder(deep), file("z.txt")};
+  fake.directory.directories["t/" + deep] = {file(wide), file("f.txt")};
+  fake.file.files["t/z.txt"] = "hit\n";
+  fake.file.files["t/" + deep + "/f.txt"] = "hit\n";
+  fake.file.files["t/" + deep + "/" + wide] = "hit\n";
+  EXPECT_EQ(fake.run({"-u", "hit", "t/**/*.txt"}), 0);
+  EXPECT_EQ(fake.out.text, "z.txt:hit\r\n" + deep + "/f.txt:hit\r\n");
+  EXPECT_EQ(fake.err.text,
+            "kws: cannot read folder t/" + deep + " (File name too long)\r\n");
+}
+
 }  // namespace
 }  // namespace kws
