@@ -5,6 +5,7 @@
 
 #include "listing.h"
 #include "scanner.h"
+#include "tree_walk.h"
 
 namespace kws {
 namespace {
@@ -54,6 +55,13 @@ bool name_matches(std::string_view pattern, std::string_view name) {
 void search_file_list(std::string_view file_specification,
                       DirectoryLister& directory, Scanner& scanner,
                       Listing& listing) {
+  if (const std::size_t marker = tree_marker(file_specification);
+      marker != std::string_view::npos) {
+    if (!search_tree(file_specification, marker, directory, scanner, listing)) {
+      listing.emit_line(no_match);
+    }
+    return;
+  }
   const std::string_view prefix = path_prefix(file_specification);
   const std::string_view pattern = file_specification.substr(prefix.size());
   const std::string directory_name = prefix.empty() ? "." : std::string(prefix);

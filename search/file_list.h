@@ -21,7 +21,8 @@ std::string_view path_prefix(std::string_view file_specification);
 bool name_matches(std::string_view pattern, std::string_view name);
 
 // Searches every regular file in the directory of the file specification whose
-// name matches; writes "No matching files." when there is none.
+// name matches, or in the tree when its folder part holds "**" (see
+// tree_walk.h); writes "No matching files." when there is none.
 void search_file_list(std::string_view file_specification,
                       DirectoryLister& directory, Scanner& scanner,
                       Listing& listing);

@@ -41,19 +41,34 @@ class FileSource {
   virtual void close() = 0;
 };
 
-// The entries of one directory, in the directory's own order.
+// How many folders below its starting folder a tree search goes down.
+inline constexpr std::size_t max_tree_depth = 100;
+
+// The entries of directories, in each directory's own order. Listings nest:
+// opening a directory while others are open starts an inner listing, the
+// calls below act on the innermost one, and once it is closed the one around
+// it goes on where it was. Up to max_tree_depth + 1 can be open at once.
 class DirectoryLister {
  public:
   virtual ~DirectoryLister() = default;
-  // Starts listing `directory`; false when it cannot be read.
+  // Starts listing `directory`; false when it cannot be read, with the
+  // reason in `error`.
   virtual bool open(const char* directory) = 0;
-  // The next entry's name, or nullptr at the end. The name stays valid until
-  // the next call.
+  // Why the last `open` or `next` failed, as an errno value; 0 after `next`
+  // came to the end of the listing.
+  virtual int error() const = 0;
+  // The next entry's name, or nullptr at the end or when the directory
+  // cannot be read on. The name stays valid until the next call.
   virtual const char* next() = 0;
+  // Starts the listing over from its first entry.
+  virtual void rewind() = 0;
   // Whether the entry `name` of the open directory is a regular file, links
   // followed, other than the file that receives the listing (searching that
   // one would feed the listing back into itself without end).
   virtual bool is_searchable_file(const char* name) = 0;
+  // Whether the entry `name` is a directory itself, not a link to one, and
+  // not "." or "..".
+  virtual bool is_folder(const char* name) = 0;
   // Ends the listing.
   virtual void close() = 0;
 };

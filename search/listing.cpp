@@ -65,6 +65,16 @@ void Listing::set_file_prefix(std::string_view name_or_empty) {
   file_prefix_.assign(name_or_empty);
 }
 
+void Listing::note(std::string_view text) {
+  if (reaches_screen() && platform_.stderr_is_terminal) {
+    if (page_rows_ > rows_per_page - 1) pause();
+    page_rows_ += text.size() > screen_width ? 2 : 1;
+  }
+  platform_.err.write(text);
+  platform_.err.write(line_end);
+  platform_.err.flush();
+}
+
 void Listing::pause() {
   platform_.out.flush();
   check_output();

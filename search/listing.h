@@ -40,6 +40,9 @@ class Listing {
   }
   // Sets the text put before every reported line of the current file.
   void set_file_prefix(std::string_view name_or_empty);
+  // Writes `text` as one line to standard error and goes on; when that line
+  // shows among the listing on the screen it counts towards the pause.
+  void note(std::string_view text);
 
   // Writes `message` to standard error and ends the run with exit code 1.
   [[noreturn]] void fail(std::string_view message);

@@ -138,20 +138,40 @@ void PosixFile::close() {
   fd_ = -1;
 }
 
+PosixDirectory::~PosixDirectory() {
+  while (open_ > 0) close();
+}
+
 bool PosixDirectory::open(const char* directory) {
-  close();
-  dir_ = opendir(directory);
-  return dir_ != nullptr;
+  if (open_ == dirs_.size()) {
+    error_ = EMFILE;
+    return false;
+  }
+  DIR* dir = opendir(directory);
+  if (dir == nullptr) {
+    error_ = errno;
+    return false;
+  }
+  dirs_[open_++] = dir;
+  return true;
 }
 
 const char* PosixDirectory::next() {
-  const dirent* entry = readdir(dir_);
-  return entry == nullptr ? nullptr : entry->d_name;
+  errno = 0;
+  last_ = readdir(innermost());
+  if (last_ != nullptr) return last_->d_name;
+  error_ = errno;  // still 0 at the end of the listing
+  return nullptr;
+}
+
+void PosixDirectory::rewind() {
+  rewinddir(innermost());
+  last_ = nullptr;
 }
 
 bool PosixDirectory::is_searchable_file(const char* name) {
   struct stat status {};
-  if (fstatat(dirfd(dir_), name, &status, 0) != 0) return false;
+  if (fstatat(dirfd(innermost()), name, &status, 0) != 0) return false;
   if (!S_ISREG(status.st_mode)) return false;
   struct stat output {};
   const bool is_output =
@@ -160,9 +180,24 @@ bool PosixDirectory::is_searchable_file(const char* name) {
   return !is_output;
 }
 
+bool PosixDirectory::is_folder(const char* name) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+    return false;
+  }
+  // The entry just listed usually tells its own type; no need to ask.
+  if (last_ != nullptr && name == last_->d_name &&
+      last_->d_type != DT_UNKNOWN) {
+    return last_->d_type == DT_DIR;
+  }
+  struct stat status {};
+  const int found =
+      fstatat(dirfd(innermost()), name, &status, AT_SYMLINK_NOFOLLOW);
+  return found == 0 && S_ISDIR(status.st_mode);
+}
+
 void PosixDirectory::close() {
-  if (dir_ != nullptr) closedir(dir_);
-  dir_ = nullptr;
+  if (open_ > 0) closedir(dirs_[--open_]);
+  last_ = nullptr;
 }
 
 bool TerminalKeys::open_terminal() {

@@ -45,17 +45,25 @@ class PosixFile final : public FileSource {
   int error_ = 0;
 };
 
-// Directory entries through opendir and readdir.
+// Directory entries through opendir and readdir, one stream per open level.
 class PosixDirectory final : public DirectoryLister {
  public:
-  ~PosixDirectory() override { close(); }
+  ~PosixDirectory() override;
   bool open(const char* directory) override;
+  int error() const override { return error_; }
   const char* next() override;
+  void rewind() override;
   bool is_searchable_file(const char* name) override;
+  bool is_folder(const char* name) override;
   void close() override;
 
  private:
-  DIR* dir_ = nullptr;
+  DIR* innermost() const { return dirs_[open_ - 1]; }
+
+  std::array<DIR*, max_tree_depth + 1> dirs_{};
+  std::size_t open_ = 0;
+  const dirent* last_ = nullptr;  // the entry `next` gave last
+  int error_ = 0;
 };
 
 // The controlling terminal at a pause.

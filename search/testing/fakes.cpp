@@ -59,24 +59,50 @@ std::size_t MemoryFile::read(std::uint8_t* into, std::size_t size) {
 
 bool MemoryDirectory::open(const char* directory) {
   opened.emplace_back(directory);
+  const auto failure = failures.find(directory);
   const auto found = directories.find(directory);
-  if (found == directories.end()) return false;
-  entries_ = &found->second;
-  index_ = 0;
+  if (failure != failures.end() || found == directories.end()) {
+    error_ = failure != failures.end() ? failure->second : ENOENT;
+    return false;
+  }
+  const auto read_failure = read_failures.find(directory);
+  levels_.push_back(
+      {&found->second, 0,
+       read_failure == read_failures.end() ? 0 : read_failure->second});
+  most_open = std::max(most_open, levels_.size());
   return true;
 }
 
 const char* MemoryDirectory::next() {
   if (++calls == interrupt_at_call) interrupt_requested = 1;
-  if (entries_ == nullptr || index_ >= entries_->size()) return nullptr;
-  return (*entries_)[index_++].name.c_str();
+  if (levels_.empty()) return nullptr;
+  Level& level = levels_.back();
+  if (level.index >= level.entries->size()) {
+    error_ = level.end_error;
+    return nullptr;
+  }
+  return (*level.entries)[level.index++].name.c_str();
+}
+
+const MemoryDirectory::Entry* MemoryDirectory::find(const char* name) const {
+  for (const Entry& entry : *levels_.back().entries) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
 }
 
 bool MemoryDirectory::is_searchable_file(const char* name) {
-  for (const Entry& entry : *entries_) {
-    if (entry.name == name) return entry.is_regular;
-  }
-  return false;
+  const Entry* entry = find(name);
+  return entry != nullptr && entry->is_regular;
+}
+
+bool MemoryDirectory::is_folder(const char* name) {
+  const Entry* entry = find(name);
+  return entry != nullptr && entry->is_folder;
+}
+
+void MemoryDirectory::close() {
+  if (!levels_.empty()) levels_.pop_back();
 }
 
 int ScriptedKeys::wait_key() {

@@ -59,28 +59,44 @@ class MemoryFile final : public FileSource {
   int error_ = 0;
 };
 
-// A directory listing in a given order.
+// Directory listings in given orders, keyed by the path as opened.
 class MemoryDirectory final : public DirectoryLister {
  public:
   struct Entry {
     std::string name;
     bool is_regular = true;
+    bool is_folder = false;
   };
 
   bool open(const char* directory) override;
+  int error() const override { return error_; }
   const char* next() override;
+  void rewind() override { levels_.back().index = 0; }
   bool is_searchable_file(const char* name) override;
-  void close() override {}
+  bool is_folder(const char* name) override;
+  void close() override;
 
   std::map<std::string, std::vector<Entry>> directories;
+  // Paths whose open fails with this errno value, listed or not.
+  std::map<std::string, int> failures;
+  // Listed paths that fail with this errno value after their last entry.
+  std::map<std::string, int> read_failures;
   std::vector<std::string> opened;
   // The call of next() (counted from 1) that presses Ctrl-C.
   int interrupt_at_call = 0;
   int calls = 0;
+  std::size_t most_open = 0;  // the deepest nesting seen
 
  private:
-  const std::vector<Entry>* entries_ = nullptr;
-  std::size_t index_ = 0;
+  struct Level {
+    const std::vector<Entry>* entries;
+    std::size_t index;
+    int end_error;
+  };
+  const Entry* find(const char* name) const;
+
+  std::vector<Level> levels_;
+  int error_ = 0;
 };
 
 // Keys for the pause, in order; running out answers as if there were no

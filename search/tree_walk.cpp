@@ -1,0 +1,237 @@
+// The folder steps after "**" and the depth-first walk over the tree.
+//
+// The folder part from the first "**" on is a row of steps: "**" stands for
+// any number of folders, any other step for one folder whose name matches it
+// as a file name matches its pattern. Each folder the walk reaches carries
+// the set of steps passed so far on the way down to it; its files are
+// searched when every step has been passed. Sets, not single positions, so a
+// second "**" means what the first one does and no folder is walked twice.
+#include "tree_walk.h"
+
+#include <array>
+#include <bitset>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "file_list.h"
+#include "listing.h"
+#include "scanner.h"
+
+namespace kws {
+namespace {
+
+constexpr std::string_view any_depth = "**";
+constexpr std::string_view cannot_read = "kws: cannot read folder ";
+static_assert(max_tree_depth == 100, "the reason below names the limit");
+constexpr std::string_view too_deep = "more than 100 folders below the start";
+
+// A named folder takes one level of the walk and runs of "**" count as one,
+// so a row that can ever be passed has at most this many steps.
+constexpr std::size_t max_steps = 2 * max_tree_depth + 1;
+
+// Bit k: the first k steps are passed.
+using Passed = std::bitset<max_steps + 1>;
+
+// The specification from its first "**" folder component on.
+struct TreePattern {
+  std::array<std::string_view, max_steps> steps{};
+  std::size_t count = 0;
+  std::string_view names;  // the name pattern after the last "/"
+  bool reachable = true;   // false: more named folders than the walk goes down
+};
+
+TreePattern take_apart(std::string_view file_specification,
+                       std::size_t marker) {
+  const std::string_view folders = path_prefix(file_specification);
+  TreePattern pattern;
+  pattern.names = file_specification.substr(folders.size());
+  std::size_t named = 0;
+  std::size_t begin = marker;
+  while (begin < folders.size()) {
+    const std::size_t end = folders.find('/', begin);
+    const std::string_view step = folders.substr(begin, end - begin);
+    begin = end + 1;
+    // "a//b" and "a/./b" name the folder a/b.
+    if (step.empty() || step == ".") continue;
+    if (step == any_depth) {
+      if (pattern.count > 0 && pattern.steps[pattern.count - 1] == any_depth) {
+        continue;
+      }
+    } else if (++named > max_tree_depth) {
+      pattern.reachable = false;
+      return pattern;
+    }
+    pattern.steps[pattern.count++] = step;
+  }
+  return pattern;
+}
+
+class TreeWalk {
+ public:
+  TreeWalk(std::string_view start, const TreePattern& pattern,
+           DirectoryLister& directory, Scanner& scanner, Listing& listing)
+      : start_(start),
+        pattern_(pattern),
+        directory_(directory),
+        scanner_(scanner),
+        listing_(listing),
+        path_(start) {
+    path_.reserve(4096);
+    file_name_.reserve(4096);
+    message_.reserve(4096);
+  }
+
+  // Walks the tree from the starting folder; true when a file was searched.
+  bool walk() {
+    if (!pattern_.reachable) return false;
+    if (!directory_.open(path_.empty() ? "." : path_.c_str())) return false;
+    Passed passed;
+    passed.set(0);
+    visit(0, with_empty_runs(passed));
+    directory_.close();
+    return found_;
+  }
+
+ private:
+  // Walks the open folder, `depth` levels below the start.
+  void visit(std::size_t depth, const Passed& passed) {
+    listing_.check_interrupt();
+    if (passed[pattern_.count]) {
+      search_files();
+      if (broke_off(depth)) return;
+      directory_.rewind();
+    }
+    while (const char* name = directory_.next()) {
+      if (!directory_.is_folder(name)) continue;
+      const Passed below = step_into(passed, name);
+      if (below.none()) continue;
+      enter(depth + 1, name, below);
+    }
+    broke_off(depth);
+  }
+
+  // True when the listing of the open folder ended in a failure; tells of it
+  // for a folder below the start (the start itself fails in silence, as a
+  // folder without "**" does).
+  bool broke_off(std::size_t depth) {
+    const int error = directory_.error();
+    if (error == 0) return false;
+    if (depth > 0) {
+      report(open_folder(), std::strerror(error));
+    }
+    return true;
+  }
+
+  // Searches the matching regular files of the open folder. A file whose
+  // whole path is too long for the system to open is passed over, and the
+  // folder told of once.
+  void search_files() {
+    bool too_long = false;
+    while (const char* name = directory_.next()) {
+      if (!name_matches(pattern_.names, name)) continue;
+      if (!directory_.is_searchable_file(name)) continue;
+      file_name_.assign(path_, start_.size());
+      file_name_.append(name);
+      if (start_.size() + file_name_.size() >= PATH_MAX) {
+        too_long = true;
+        continue;
+      }
+      found_ = true;
+      scanner_.search_file(start_, file_name_);
+    }
+    if (too_long) {
+      report(open_folder(), std::strerror(ENAMETOOLONG));
+    }
+  }
+
+  // Opens the subfolder `name` of the open folder and walks it.
+  void enter(std::size_t depth, std::string_view name, const Passed& passed) {
+    const std::size_t length = path_.size();
+    path_.append(name);
+    if (depth > max_tree_depth) {
+      report(path_, too_deep);
+    } else if (!directory_.open(path_.c_str())) {
+      report(path_, std::strerror(directory_.error()));
+    } else {
+      path_.push_back('/');
+      visit(depth, passed);
+      directory_.close();
+    }
+    path_.resize(length);
+  }
+
+  // The steps passed once the walk goes down into the folder `name`.
+  Passed step_into(const Passed& passed, std::string_view name) const {
+    Passed below;
+    for (std::size_t k = 0; k < pattern_.count; ++k) {
+      if (!passed[k]) continue;
+      if (pattern_.steps[k] == any_depth) {
+        below.set(k);
+      } else if (name_matches(pattern_.steps[k], name)) {
+        below.set(k + 1);
+      }
+    }
+    return with_empty_runs(below);
+  }
+
+  // Adds what a "**" standing for no folder at all passes.
+  Passed with_empty_runs(Passed passed) const {
+    for (std::size_t k = 0; k < pattern_.count; ++k) {
+      if (passed[k] && pattern_.steps[k] == any_depth) passed.set(k + 1);
+    }
+    return passed;
+  }
+
+  // The open folder's path as messages name it: without its closing "/".
+  std::string_view open_folder() const {
+    std::string_view folder = path_;
+    if (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    return folder.empty() ? std::string_view(".") : folder;
+  }
+
+  // Tells of a folder that is passed over, and why.
+  void report(std::string_view folder, std::string_view reason) {
+    message_.assign(cannot_read);
+    message_.append(folder);
+    message_.append(" (");
+    message_.append(reason);
+    message_.push_back(')');
+    listing_.note(message_);
+  }
+
+  std::string_view start_;
+  const TreePattern& pattern_;
+  DirectoryLister& directory_;
+  Scanner& scanner_;
+  Listing& listing_;
+  std::string path_;  // the folder being walked, as opened, then "/"
+  std::string file_name_;
+  std::string message_;
+  bool found_ = false;
+};
+
+}  // namespace
+
+std::size_t tree_marker(std::string_view file_specification) {
+  const std::string_view folders = path_prefix(file_specification);
+  std::size_t begin = 0;
+  while (begin < folders.size()) {
+    const std::size_t end = folders.find('/', begin);
+    if (folders.substr(begin, end - begin) == any_depth) return begin;
+    begin = end + 1;
+  }
+  return std::string_view::npos;
+}
+
+bool search_tree(std::string_view file_specification, std::size_t marker,
+                 DirectoryLister& directory, Scanner& scanner,
+                 Listing& listing) {
+  const TreePattern pattern = take_apart(file_specification, marker);
+  TreeWalk walk(file_specification.substr(0, marker), pattern, directory,
+                scanner, listing);
+  return walk.walk();
+}
+
+}  // namespace kws
