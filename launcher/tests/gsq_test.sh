@@ -9,7 +9,7 @@ source_dir=${GSQ_SOURCE_DIR:?set GSQ_SOURCE_DIR to the source tree}
 gsq=$build/bin/gsq
 # The cases set GSQ_DATA themselves where they want it.
 unset GSQ_DATA
-sample=$(cd -P "$build/share/gridstat" && pwd -P)/superbowls.txt
+sample=$(cd -P "$build/share/gridstat" && pwd -P)/records.txt
 
 work=$(mktemp -d)
 work=$(cd -P "$work" && pwd -P)
@@ -87,7 +87,7 @@ exit "\${STUB_CODE:-0}"
 EOF
     chmod +x "$root/bin/$tool"
   done
-  printf 'stand-in records\r\n' >"$root/share/gridstat/superbowls.txt"
+  printf 'stand-in records\r\n' >"$root/share/gridstat/records.txt"
 }
 
 # expect_calls NAME LINE...: the stand-ins were called exactly so.
@@ -153,7 +153,7 @@ case_records() {
 # ended by CR LF (a checkout that turned them into LF would break this), one
 # winner's and one loser's record per game.
 case_sample() {
-  local file=$source_dir/launcher/superbowls.txt
+  local file=$source_dir/launcher/records.txt
   local lines crlf long wins losses
   lines=$(wc -l <"$file")
   crlf=$(grep -c $'\r$' "$file")
@@ -169,7 +169,7 @@ case_sample() {
   if [ "$wins" -ne 21 ] || [ "$losses" -ne 21 ]; then
     fail "sample: $wins winners' and $losses losers' records, expected 21 each"
   fi
-  if ! cmp -s "$file" "$build/share/gridstat/superbowls.txt"; then
+  if ! cmp -s "$file" "$build/share/gridstat/records.txt"; then
     fail "sample: the build tree's copy differs"
   fi
 }
@@ -187,7 +187,7 @@ case_too_many() {
   expect_calls "six keywords run nothing"
   run "five keywords are searched" 0 '' "$work/stub/bin/gsq" 1 2 3 4 5
   expect_calls "five keywords are searched" \
-    "kws [-a] [1] [2] [3] [4] [5] [$work/stub/share/gridstat/superbowls.txt]"
+    "kws [-a] [1] [2] [3] [4] [5] [$work/stub/share/gridstat/records.txt]"
 }
 
 # Writes the small records file that the keyword tests search.
@@ -293,13 +293,13 @@ case_missing_data() {
   fi
 
   make_stub_install "$work/stub"
-  rm "$work/stub/share/gridstat/superbowls.txt"
+  rm "$work/stub/share/gridstat/records.txt"
   run "bundled records missing" 1 \
-    "gsq: data file not found: $work/stub/share/gridstat/superbowls.txt"$'\n' \
+    "gsq: data file not found: $work/stub/share/gridstat/records.txt"$'\n' \
     "$work/stub/bin/gsq" dolphins
   rm -r "$work/stub/share"
   run "records folder missing" 1 \
-    "gsq: data file not found: $work/stub/bin/../share/gridstat/superbowls.txt"$'\n' \
+    "gsq: data file not found: $work/stub/bin/../share/gridstat/records.txt"$'\n' \
     "$work/stub/bin/gsq" dolphins
   expect_calls "nothing searched without a data file"
 }
@@ -310,7 +310,7 @@ case_missing_data() {
 case_arguments() {
   local root="$work/install dir"
   make_stub_install "$root"
-  local data="$root/share/gridstat/superbowls.txt"
+  local data="$root/share/gridstat/records.txt"
   no_output
   touch "$work/cwd/stray.txt"
 
@@ -355,7 +355,7 @@ case_exit_codes() {
   run "helpview's code" 5 '' env STUB_CODE=5 "$work/stub/bin/gsq"
   expect_calls "helpview without arguments" "helpview"
   run "kws's code" 3 '' env STUB_CODE=3 "$work/stub/bin/gsq" x
-  expect_calls "kws's code" "kws [-a] [x] [$work/stub/share/gridstat/superbowls.txt]"
+  expect_calls "kws's code" "kws [-a] [x] [$work/stub/share/gridstat/records.txt]"
 
   rm "$work/stub/bin/kws" "$work/stub/bin/helpview"
   run "kws missing" 1 "gsq: cannot find the program $work/stub/bin/kws"$'\n' \
@@ -435,7 +435,7 @@ case_install() {
     return
   fi
   local root=$dest$prefix file
-  local files=(bin/gsq bin/kws share/gridstat/superbowls.txt
+  local files=(bin/gsq bin/kws share/gridstat/records.txt
     share/man/man1/gsq.1 share/man/man1/kws.1 share/man/man1/helpview.1)
   if [ -x "$build/bin/helpview" ]; then files+=(bin/helpview); fi
   for file in "${files[@]}"; do
@@ -446,13 +446,13 @@ case_install() {
       fail "install: $file is not executable"
     fi
   done
-  if ! cmp -s "$root/share/gridstat/superbowls.txt" \
-    "$source_dir/launcher/superbowls.txt"; then
-    fail "install: the records differ from launcher/superbowls.txt"
+  if ! cmp -s "$root/share/gridstat/records.txt" \
+    "$source_dir/launcher/records.txt"; then
+    fail "install: the records differ from launcher/records.txt"
   fi
 
   listing 'SEARCHING FOR: dolphins, sw,  - AND -' \
-    "$root/share/gridstat/superbowls.txt" \
+    "$root/share/gridstat/records.txt" \
     'S  (VII)    1973  SW  Miami Dolphins        14-7' \
     'S  (VIII)   1974  SW  Miami Dolphins        24-7' >"$want"
   run "installed gsq" 0 '' "$root/bin/gsq" dolphins sw
@@ -480,12 +480,12 @@ case_package() {
   dpkg-deb -x "${debs[0]}" "$work/root"
   local file helpview_file=''
   if [ -x "$build/bin/helpview" ]; then helpview_file=usr/bin/helpview; fi
-  for file in usr/bin/gsq usr/bin/kws usr/share/gridstat/superbowls.txt \
+  for file in usr/bin/gsq usr/bin/kws usr/share/gridstat/records.txt \
     usr/share/man/man1/gsq.1 usr/share/man/man1/kws.1 \
     usr/share/man/man1/helpview.1 $helpview_file; do
     if [ ! -f "$work/root/$file" ]; then fail "package: $file is missing"; fi
   done
-  listing '' "$work/root/usr/share/gridstat/superbowls.txt" \
+  listing '' "$work/root/usr/share/gridstat/records.txt" \
     'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' \
     'S  (XIII)   1979  SL  Dallas Cowboys        31-35' >"$want"
   run "packaged gsq" 0 '' "$work/root/usr/bin/gsq" '(xiii)'
