@@ -200,6 +200,22 @@ case_kinds() {
     'NLC  1967  WC  W  Green Bay Packers     21-17' >"$want"
   run "nlc packers" 0 '' "$gsq" nlc packers
 
+  # A one-letter code is in nearly every line; with blanks round it, it is
+  # found only where it stands alone.
+  listing 'SEARCHING FOR: nlc, packers,  l ,  - AND -' "$sample" \
+    'NLC  1938  WC  L  Green Bay Packers     17-23' \
+    'NLC  1960  WC  L  Green Bay Packers     13-17' >"$want"
+  run "nlc packers ' l '" 0 '' "$gsq" nlc packers ' l '
+
+  listing 'SEARCHING FOR: nlc, 196, wc,  w ,  - AND -' "$sample" \
+    'NLC  1961  WC  W  Green Bay Packers     37-0' \
+    'NLC  1962  WC  W  Green Bay Packers     16-7' \
+    'NLC  1963  WC  W  Chicago Bears         14-10' \
+    'NLC  1965  WC  W  Green Bay Packers     23-12' \
+    'NLC  1966  WC  W  Green Bay Packers     34-27' \
+    'NLC  1967  WC  W  Green Bay Packers     21-17' >"$want"
+  run "nlc 196 wc ' w '" 0 '' "$gsq" nlc 196 wc ' w '
+
   listing 'SEARCHING FOR: NLC, 1958,  - AND -' "$sample" \
     'NLC  1958  WC  W  Baltimore Colts       23-17' \
     'NLC  1958  EC  L  New York Giants       17-23' >"$want"
