@@ -9,7 +9,7 @@ source_dir=${GSQ_SOURCE_DIR:?set GSQ_SOURCE_DIR to the source tree}
 gsq=$build/bin/gsq
 # The cases set GSQ_DATA themselves where they want it.
 unset GSQ_DATA
-sample=$(cd -P "$build/share/gridstat" && pwd -P)/superbowls.txt
+sample=$(cd -P "$build/share/gridstat" && pwd -P)/records.txt
 
 work=$(mktemp -d)
 work=$(cd -P "$work" && pwd -P)
@@ -87,7 +87,7 @@ exit "\${STUB_CODE:-0}"
 EOF
     chmod +x "$root/bin/$tool"
   done
-  printf 'stand-in records\r\n' >"$root/share/gridstat/superbowls.txt"
+  printf 'stand-in records\r\n' >"$root/share/gridstat/records.txt"
 }
 
 # expect_calls NAME LINE...: the stand-ins were called exactly so.
@@ -110,7 +110,8 @@ case_records() {
   need_real_programs
   listing '' "$sample" \
     'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' \
-    'S  (XIII)   1979  SL  Dallas Cowboys        31-35' >"$want"
+    'S  (XIII)   1979  SL  Dallas Cowboys        31-35' \
+    'S  (XIII)   1979  SMVP  Terry Bradshaw      Pittsburgh Steelers' >"$want"
   run "(xiii)" 0 '' "$gsq" '(xiii)'
 
   listing 'SEARCHING FOR: dolphins, sw,  - AND -' "$sample" \
@@ -130,9 +131,11 @@ case_records() {
     'S  (XVIII)  1984  SW  Los Angeles Raiders   38-9' >"$want"
   run "three keywords" 0 '' "$gsq" Raiders SW 198
 
+  # "sw" is found inside "Swann" too.
   listing 'SEARCHING FOR: STEELERS, Sw, (x, 197,  - AND -' "$sample" \
     'S  (X)      1976  SW  Pittsburgh Steelers   21-17' \
-    'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' >"$want"
+    'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' \
+    'S  (X)      1976  SMVP  Lynn Swann          Pittsburgh Steelers' >"$want"
   run "four keywords" 0 '' "$gsq" STEELERS Sw '(x' 197
 
   listing 'SEARCHING FOR: s, cowboys, sl, 13-16, (v),  - AND -' "$sample" \
@@ -140,36 +143,155 @@ case_records() {
   run "five keywords" 0 '' "$gsq" s cowboys sl 13-16 '(v)'
 
   # A keyword with a blank in it is one search string, not two keywords.
-  listing '' "$sample" \
+  listing 'SEARCHING FOR: green bay, 1967,  - AND -' "$sample" \
+    'NLC  1967  WC  W  Green Bay Packers     21-17' \
     'S  (I)      1967  SW  Green Bay Packers     35-10' \
-    'S  (II)     1968  SW  Green Bay Packers     33-14' >"$want"
-  run "keyword with a blank" 0 '' "$gsq" 'green bay'
+    'S  (I)      1967  SMVP  Bart Starr          Green Bay Packers' >"$want"
+  run "keyword with a blank" 0 '' "$gsq" 'green bay' 1967
 
   listing 'SEARCHING FOR: dolphins, 1987,  - AND -' "$sample" >"$want"
   run "no record holds all keywords" 0 '' "$gsq" dolphins 1987
 }
 
-# The bundled records keep their form: 42 lines, each under 79 characters and
-# ended by CR LF (a checkout that turned them into LF would break this), one
-# winner's and one loser's record per game.
+# Each kind of bundled record is found by the code that the help pages give
+# it, alone or with a team, a year or a game.
+case_kinds() {
+  need_real_programs
+  listing '' "$sample" \
+    'S  (I)      1967  SMVP  Bart Starr          Green Bay Packers' \
+    'S  (II)     1968  SMVP  Bart Starr          Green Bay Packers' \
+    'S  (III)    1969  SMVP  Joe Namath          New York Jets' \
+    'S  (IV)     1970  SMVP  Len Dawson          Kansas City Chiefs' \
+    'S  (V)      1971  SMVP  Chuck Howley        Dallas Cowboys' \
+    'S  (VI)     1972  SMVP  Roger Staubach      Dallas Cowboys' \
+    'S  (VII)    1973  SMVP  Jake Scott          Miami Dolphins' \
+    'S  (VIII)   1974  SMVP  Larry Csonka        Miami Dolphins' \
+    'S  (IX)     1975  SMVP  Franco Harris       Pittsburgh Steelers' \
+    'S  (X)      1976  SMVP  Lynn Swann          Pittsburgh Steelers' \
+    'S  (XI)     1977  SMVP  Fred Biletnikoff    Oakland Raiders' \
+    'S  (XII)    1978  SMVP  Harvey Martin       Dallas Cowboys' \
+    'S  (XII)    1978  SMVP  Randy White         Dallas Cowboys' \
+    'S  (XIII)   1979  SMVP  Terry Bradshaw      Pittsburgh Steelers' \
+    'S  (XIV)    1980  SMVP  Terry Bradshaw      Pittsburgh Steelers' \
+    'S  (XV)     1981  SMVP  Jim Plunkett        Oakland Raiders' \
+    'S  (XVI)    1982  SMVP  Joe Montana         San Francisco 49ers' \
+    'S  (XVII)   1983  SMVP  John Riggins        Washington Redskins' \
+    'S  (XVIII)  1984  SMVP  Marcus Allen        Los Angeles Raiders' \
+    'S  (XIX)    1985  SMVP  Joe Montana         San Francisco 49ers' \
+    'S  (XX)     1986  SMVP  Richard Dent        Chicago Bears' \
+    'S  (XXI)    1987  SMVP  Phil Simms          New York Giants' >"$want"
+  run "smvp" 0 '' "$gsq" smvp
+
+  listing 'SEARCHING FOR: (xii), smvp,  - AND -' "$sample" \
+    'S  (XII)    1978  SMVP  Harvey Martin       Dallas Cowboys' \
+    'S  (XII)    1978  SMVP  Randy White         Dallas Cowboys' >"$want"
+  run "(xii) smvp" 0 '' "$gsq" '(xii)' smvp
+
+  listing 'SEARCHING FOR: nlc, packers,  - AND -' "$sample" \
+    'NLC  1936  WC  W  Green Bay Packers     21-6' \
+    'NLC  1938  WC  L  Green Bay Packers     17-23' \
+    'NLC  1939  WC  W  Green Bay Packers     27-0' \
+    'NLC  1944  WC  W  Green Bay Packers     14-7' \
+    'NLC  1960  WC  L  Green Bay Packers     13-17' \
+    'NLC  1961  WC  W  Green Bay Packers     37-0' \
+    'NLC  1962  WC  W  Green Bay Packers     16-7' \
+    'NLC  1965  WC  W  Green Bay Packers     23-12' \
+    'NLC  1966  WC  W  Green Bay Packers     34-27' \
+    'NLC  1967  WC  W  Green Bay Packers     21-17' >"$want"
+  run "nlc packers" 0 '' "$gsq" nlc packers
+
+  # A one-letter code is in nearly every line; with blanks round it, it is
+  # found only where it stands alone.
+  listing 'SEARCHING FOR: nlc, packers,  l ,  - AND -' "$sample" \
+    'NLC  1938  WC  L  Green Bay Packers     17-23' \
+    'NLC  1960  WC  L  Green Bay Packers     13-17' >"$want"
+  run "nlc packers ' l '" 0 '' "$gsq" nlc packers ' l '
+
+  listing 'SEARCHING FOR: nlc, 196, wc,  w ,  - AND -' "$sample" \
+    'NLC  1961  WC  W  Green Bay Packers     37-0' \
+    'NLC  1962  WC  W  Green Bay Packers     16-7' \
+    'NLC  1963  WC  W  Chicago Bears         14-10' \
+    'NLC  1965  WC  W  Green Bay Packers     23-12' \
+    'NLC  1966  WC  W  Green Bay Packers     34-27' \
+    'NLC  1967  WC  W  Green Bay Packers     21-17' >"$want"
+  run "nlc 196 wc ' w '" 0 '' "$gsq" nlc 196 wc ' w '
+
+  listing 'SEARCHING FOR: NLC, 1958,  - AND -' "$sample" \
+    'NLC  1958  WC  W  Baltimore Colts       23-17' \
+    'NLC  1958  EC  L  New York Giants       17-23' >"$want"
+  run "NLC 1958" 0 '' "$gsq" NLC 1958
+
+  listing 'SEARCHING FOR: cht, 1961,  - AND -' "$sample" \
+    'CHT  1961  Ernie Davis         Syracuse' >"$want"
+  run "cht 1961" 0 '' "$gsq" cht 1961
+
+  listing 'SEARCHING FOR: cht, griffin,  - AND -' "$sample" \
+    'CHT  1974  Archie Griffin      Ohio State' \
+    'CHT  1975  Archie Griffin      Ohio State' >"$want"
+  run "cht griffin" 0 '' "$gsq" cht griffin
+
+  listing 'SEARCHING FOR: af, chiefs,  - AND -' "$sample" \
+    'AF   1966  WC  W  Kansas City Chiefs    31-7' \
+    'AF   1969  WC  W  Kansas City Chiefs    17-7' >"$want"
+  run "af chiefs" 0 '' "$gsq" af chiefs
+
+  # Both teams of the AFL's last title game came from its Western Division.
+  listing 'SEARCHING FOR: af, 1969,  - AND -' "$sample" \
+    'AF   1969  WC  W  Kansas City Chiefs    17-7' \
+    'AF   1969  WC  L  Oakland Raiders       7-17' >"$want"
+  run "af 1969" 0 '' "$gsq" af 1969
+
+  listing 'SEARCHING FOR: giants, 196,  - AND -' "$sample" \
+    'NLC  1961  EC  L  New York Giants       0-37' \
+    'NLC  1962  EC  L  New York Giants       7-16' \
+    'NLC  1963  EC  L  New York Giants       10-14' >"$want"
+  run "giants 196" 0 '' "$gsq" giants 196
+
+  # A year finds the records of every kind, in the file's order.
+  listing '' "$sample" \
+    'AF   1967  WC  W  Oakland Raiders       40-7' \
+    'AF   1967  EC  L  Houston Oilers        7-40' \
+    'CHT  1967  Gary Beban          UCLA' \
+    'NLC  1967  WC  W  Green Bay Packers     21-17' \
+    'NLC  1967  EC  L  Dallas Cowboys        17-21' \
+    'S  (I)      1967  SW  Green Bay Packers     35-10' \
+    'S  (I)      1967  SL  Kansas City Chiefs    10-35' \
+    'S  (I)      1967  SMVP  Bart Starr          Green Bay Packers' >"$want"
+  run "1967" 0 '' "$gsq" 1967
+}
+
+# The bundled records keep their form (records_test checks every line): each
+# line at most 79 characters and ended by CR LF (a checkout that turned them
+# into LF would break this), and the build tree holds the same file.
 case_sample() {
-  local file=$source_dir/launcher/superbowls.txt
-  local lines crlf long wins losses
+  local file=$source_dir/launcher/records.txt
+  local lines crlf long kind pattern count expected
   lines=$(wc -l <"$file")
   crlf=$(grep -c $'\r$' "$file")
-  long=$(tr -d '\r' <"$file" | awk 'length($0) >= 79' | wc -l)
-  wins=$(grep -c '^S  ([IVX]*) *19[678][0-9]  SW  ' "$file")
-  losses=$(grep -c '^S  ([IVX]*) *19[678][0-9]  SL  ' "$file")
-  if [ "$lines" -ne 42 ]; then fail "sample: $lines lines, expected 42"; fi
-  if [ "$crlf" -ne 42 ]; then fail "sample: $crlf lines end in CR LF, expected 42"; fi
+  long=$(tr -d '\r' <"$file" | awk 'length($0) > 79' | wc -l)
+  if [ "$lines" -ne 207 ]; then fail "sample: $lines lines, expected 207"; fi
+  if [ "$crlf" -ne 207 ]; then fail "sample: $crlf lines end in CR LF, expected 207"; fi
   if [ -n "$(tail -c 1 "$file" | tr -d '\n')" ]; then
     fail "sample: the last line has no line end"
   fi
-  if [ "$long" -ne 0 ]; then fail "sample: $long lines of 79 characters or more"; fi
-  if [ "$wins" -ne 21 ] || [ "$losses" -ne 21 ]; then
-    fail "sample: $wins winners' and $losses losers' records, expected 21 each"
-  fi
-  if ! cmp -s "$file" "$build/share/gridstat/superbowls.txt"; then
+  if [ "$long" -ne 0 ]; then fail "sample: $long lines of more than 79 characters"; fi
+  for kind in 'AF W:10:^AF   19[0-9][0-9]  [EW]C  W  ' \
+    'AF L:10:^AF   19[0-9][0-9]  [EW]C  L  ' \
+    'CHT:53:^CHT  19[0-9][0-9]  ' \
+    'NLC W:35:^NLC  19[0-9][0-9]  [EW]C  W  ' \
+    'NLC L:35:^NLC  19[0-9][0-9]  [EW]C  L  ' \
+    'SW:21:^S  ([IVX]*) *19[678][0-9]  SW  ' \
+    'SL:21:^S  ([IVX]*) *19[678][0-9]  SL  ' \
+    'SMVP:22:^S  ([IVX]*) *19[678][0-9]  SMVP  '; do
+    expected=${kind#*:}
+    pattern=${expected#*:}
+    expected=${expected%%:*}
+    count=$(grep -c "$pattern" "$file")
+    if [ "$count" -ne "$expected" ]; then
+      fail "sample: $count records ${kind%%:*}, expected $expected"
+    fi
+  done
+  if ! cmp -s "$file" "$build/share/gridstat/records.txt"; then
     fail "sample: the build tree's copy differs"
   fi
 }
@@ -187,7 +309,7 @@ case_too_many() {
   expect_calls "six keywords run nothing"
   run "five keywords are searched" 0 '' "$work/stub/bin/gsq" 1 2 3 4 5
   expect_calls "five keywords are searched" \
-    "kws [-a] [1] [2] [3] [4] [5] [$work/stub/share/gridstat/superbowls.txt]"
+    "kws [-a] [1] [2] [3] [4] [5] [$work/stub/share/gridstat/records.txt]"
 }
 
 # Writes the small records file that the keyword tests search.
@@ -265,9 +387,9 @@ case_gsq_data() {
   listing '' "my records/games.txt" 'S (I) 1967 SW Green Bay' >"$want"
   run "relative GSQ_DATA" 0 '' env GSQ_DATA="my records/games.txt" "$gsq" sw
 
-  listing '' "$sample" \
+  listing 'SEARCHING FOR: giants, sw,  - AND -' "$sample" \
     'S  (XXI)    1987  SW  New York Giants       39-20' >"$want"
-  run "empty GSQ_DATA" 0 '' env GSQ_DATA= "$gsq" giants
+  run "empty GSQ_DATA" 0 '' env GSQ_DATA= "$gsq" giants sw
 }
 
 # A data file that is not there, or cannot be searched as the one file it
@@ -293,13 +415,13 @@ case_missing_data() {
   fi
 
   make_stub_install "$work/stub"
-  rm "$work/stub/share/gridstat/superbowls.txt"
+  rm "$work/stub/share/gridstat/records.txt"
   run "bundled records missing" 1 \
-    "gsq: data file not found: $work/stub/share/gridstat/superbowls.txt"$'\n' \
+    "gsq: data file not found: $work/stub/share/gridstat/records.txt"$'\n' \
     "$work/stub/bin/gsq" dolphins
   rm -r "$work/stub/share"
   run "records folder missing" 1 \
-    "gsq: data file not found: $work/stub/bin/../share/gridstat/superbowls.txt"$'\n' \
+    "gsq: data file not found: $work/stub/bin/../share/gridstat/records.txt"$'\n' \
     "$work/stub/bin/gsq" dolphins
   expect_calls "nothing searched without a data file"
 }
@@ -310,7 +432,7 @@ case_missing_data() {
 case_arguments() {
   local root="$work/install dir"
   make_stub_install "$root"
-  local data="$root/share/gridstat/superbowls.txt"
+  local data="$root/share/gridstat/records.txt"
   no_output
   touch "$work/cwd/stray.txt"
 
@@ -355,7 +477,7 @@ case_exit_codes() {
   run "helpview's code" 5 '' env STUB_CODE=5 "$work/stub/bin/gsq"
   expect_calls "helpview without arguments" "helpview"
   run "kws's code" 3 '' env STUB_CODE=3 "$work/stub/bin/gsq" x
-  expect_calls "kws's code" "kws [-a] [x] [$work/stub/share/gridstat/superbowls.txt]"
+  expect_calls "kws's code" "kws [-a] [x] [$work/stub/share/gridstat/records.txt]"
 
   rm "$work/stub/bin/kws" "$work/stub/bin/helpview"
   run "kws missing" 1 "gsq: cannot find the program $work/stub/bin/kws"$'\n' \
@@ -435,7 +557,7 @@ case_install() {
     return
   fi
   local root=$dest$prefix file
-  local files=(bin/gsq bin/kws share/gridstat/superbowls.txt
+  local files=(bin/gsq bin/kws share/gridstat/records.txt
     share/man/man1/gsq.1 share/man/man1/kws.1 share/man/man1/helpview.1)
   if [ -x "$build/bin/helpview" ]; then files+=(bin/helpview); fi
   for file in "${files[@]}"; do
@@ -446,13 +568,13 @@ case_install() {
       fail "install: $file is not executable"
     fi
   done
-  if ! cmp -s "$root/share/gridstat/superbowls.txt" \
-    "$source_dir/launcher/superbowls.txt"; then
-    fail "install: the records differ from launcher/superbowls.txt"
+  if ! cmp -s "$root/share/gridstat/records.txt" \
+    "$source_dir/launcher/records.txt"; then
+    fail "install: the records differ from launcher/records.txt"
   fi
 
   listing 'SEARCHING FOR: dolphins, sw,  - AND -' \
-    "$root/share/gridstat/superbowls.txt" \
+    "$root/share/gridstat/records.txt" \
     'S  (VII)    1973  SW  Miami Dolphins        14-7' \
     'S  (VIII)   1974  SW  Miami Dolphins        24-7' >"$want"
   run "installed gsq" 0 '' "$root/bin/gsq" dolphins sw
@@ -480,14 +602,15 @@ case_package() {
   dpkg-deb -x "${debs[0]}" "$work/root"
   local file helpview_file=''
   if [ -x "$build/bin/helpview" ]; then helpview_file=usr/bin/helpview; fi
-  for file in usr/bin/gsq usr/bin/kws usr/share/gridstat/superbowls.txt \
+  for file in usr/bin/gsq usr/bin/kws usr/share/gridstat/records.txt \
     usr/share/man/man1/gsq.1 usr/share/man/man1/kws.1 \
     usr/share/man/man1/helpview.1 $helpview_file; do
     if [ ! -f "$work/root/$file" ]; then fail "package: $file is missing"; fi
   done
-  listing '' "$work/root/usr/share/gridstat/superbowls.txt" \
+  listing '' "$work/root/usr/share/gridstat/records.txt" \
     'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' \
-    'S  (XIII)   1979  SL  Dallas Cowboys        31-35' >"$want"
+    'S  (XIII)   1979  SL  Dallas Cowboys        31-35' \
+    'S  (XIII)   1979  SMVP  Terry Bradshaw      Pittsburgh Steelers' >"$want"
   run "packaged gsq" 0 '' "$work/root/usr/bin/gsq" '(xiii)'
 }
 
