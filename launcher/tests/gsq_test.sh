@@ -6,6 +6,7 @@ set -u
 
 build=${GSQ_BUILD_DIR:?set GSQ_BUILD_DIR to the build tree}
 source_dir=${GSQ_SOURCE_DIR:?set GSQ_SOURCE_DIR to the source tree}
+version=${GRIDSTAT_VERSION:?set GRIDSTAT_VERSION to the project version}
 gsq=$build/bin/gsq
 # The cases set GSQ_DATA themselves where they want it.
 unset GSQ_DATA
@@ -362,6 +363,77 @@ case_exit_codes() {
     "$work/stub/bin/gsq" x
   run "helpview missing" 1 \
     "gsq: cannot find the program $work/stub/bin/helpview"$'\n' "$work/stub/bin/gsq"
+}
+
+# row NAME CODE OUT ERR CALLS COMMAND...: runs COMMAND, expects exit code
+# CODE, exactly OUT and ERR, and the stand-ins called as CALLS ('' for none).
+row() {
+  local name=$1 code=$2 out=$3 err=$4 calls=$5
+  shift 5
+  printf '%s' "$out" >"$want"
+  run "$name" "$code" "$err" "$@"
+  if [ -n "$calls" ]; then expect_calls "$name" "$calls"; else expect_calls "$name"; fi
+}
+
+# A sole --help or --version makes gsq and helpview answer on standard output
+# with exit code 0 and run nothing else; any other argument list is handled
+# as before, so --help among other keywords is searched for.
+case_help_version() {
+  local gsq_help helpview_help no_terminal
+  gsq_help=$(cat <<'EOF'
+Usage: gsq KEYWORD [KEYWORD]...
+       gsq
+       gsq --help | --version
+Lists the GRIDSTAT records that hold every keyword, one to five of them;
+case is not important and parts of words are found. Without a keyword it
+shows the help screens. GSQ_DATA names another records file to search.
+See gsq(1).
+EOF
+  )$'\n'
+  helpview_help=$(cat <<'EOF'
+Usage: helpview
+       helpview --help | --version
+Shows the help screens of the GRIDSTAT games database. Standard input and
+output must be a terminal of at least 80 columns and 25 rows.
+The function keys F1 to F10 choose from a menu, PgDn and PgUp page
+through a keyword list, Esc goes back and on the main menu ends, and
+Ctrl-\ breaks off. See helpview(1).
+EOF
+  )$'\n'
+  no_terminal=$'helpview: standard input and standard output must be a terminal\n'
+  if [ ! -x "$build/bin/helpview" ]; then
+    printf 'FAIL: %s/bin/helpview is not built\n' "$build"
+    exit 1
+  fi
+  make_stub_install "$work/stub"
+  local data=$work/stub/share/gridstat/superbowls.txt
+  local helpview=$build/bin/helpview stub=$work/stub/bin/gsq
+
+  # Each row: name, exit code, standard output, standard error, the calls of
+  # the stand-ins ('' for none), and the command line.
+  row "gsq --help" 0 "$gsq_help" '' '' "$gsq" --help
+  row "gsq --version" 0 "gsq (GRIDSTAT) $version"$'\n' '' '' "$gsq" --version
+  row "stand-in gsq --help runs nothing" 0 "$gsq_help" '' '' "$stub" --help
+  row "gsq --version from the sources" 0 $'gsq (GRIDSTAT) unreleased\n' '' '' \
+    "$stub" --version
+  row "--help among keywords" 0 '' '' "kws [-a] [\"--help\"] [x] [$data]" \
+    "$stub" --help x
+  row "--version after a keyword" 0 '' '' "kws [-a] [x] [\"--version\"] [$data]" \
+    "$stub" x --version
+  row "--help --version" 0 '' '' "kws [-a] [\"--help\"] [\"--version\"] [$data]" \
+    "$stub" --help --version
+  row "gsq -help" 0 '' '' "kws [-a] [\"-help\"] [$data]" "$stub" -help
+  row "gsq --HELP" 0 '' '' "kws [-a] [\"--HELP\"] [$data]" "$stub" --HELP
+  row "gsq --vers" 0 '' '' "kws [-a] [\"--vers\"] [$data]" "$stub" --vers
+  row "quoted --help" 0 '' '' "kws [-a] [\"--help\"] [$data]" "$stub" '"--help"'
+  row "helpview --help" 0 "$helpview_help" '' '' "$helpview" --help
+  row "helpview --version" 0 "helpview (GRIDSTAT) $version"$'\n' '' '' \
+    "$helpview" --version
+  row "helpview --help x" 1 '' "$no_terminal" '' "$helpview" --help x
+  row "helpview --version --help" 1 '' "$no_terminal" '' \
+    "$helpview" --version --help
+  row "helpview -help" 1 '' "$no_terminal" '' "$helpview" -help
+  row "helpview --HELP" 1 '' "$no_terminal" '' "$helpview" --HELP
 }
 
 # tmux_wait TEXT: waits up to 10 s for TEXT on the test terminal's screen and
