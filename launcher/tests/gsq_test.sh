@@ -495,8 +495,9 @@ case_no_keyword() {
   if [ "$failures" -ne 0 ]; then printf '%s\n' "$screen"; fi
 }
 
-# An install into a temporary DESTDIR holds the three programs, the records
-# and the manual pages, and the installed gsq searches its own records.
+# An install into a temporary DESTDIR holds the three programs, the records,
+# the compressed manual pages, the copyright file and the change log, and the
+# installed gsq searches its own records and knows its version.
 case_install() {
   need_real_programs
   local dest=$work/dest prefix=/opt/gridstat
@@ -508,7 +509,9 @@ case_install() {
   fi
   local root=$dest$prefix file
   local files=(bin/gsq bin/kws share/gridstat/superbowls.txt
-    share/man/man1/gsq.1 share/man/man1/kws.1 share/man/man1/helpview.1)
+    share/man/man1/gsq.1.gz share/man/man1/kws.1.gz
+    share/man/man1/helpview.1.gz share/doc/gridstat/copyright
+    share/doc/gridstat/changelog.gz)
   if [ -x "$build/bin/helpview" ]; then files+=(bin/helpview); fi
   for file in "${files[@]}"; do
     if [ ! -f "$root/$file" ]; then fail "install: $file is missing"; fi
@@ -522,6 +525,16 @@ case_install() {
     "$source_dir/launcher/superbowls.txt"; then
     fail "install: the records differ from launcher/superbowls.txt"
   fi
+  local page
+  for page in gsq kws helpview; do
+    if ! gzip -dc "$root/share/man/man1/$page.1.gz" 2>/dev/null |
+      cmp -s - "$source_dir/man/$page.1"; then
+      fail "install: $page.1.gz does not hold man/$page.1"
+    fi
+  done
+
+  printf 'gsq (GRIDSTAT) %s\n' "$version" >"$want"
+  run "installed gsq --version" 0 '' "$root/bin/gsq" --version
 
   listing 'SEARCHING FOR: dolphins, sw,  - AND -' \
     "$root/share/gridstat/superbowls.txt" \
@@ -530,8 +543,8 @@ case_install() {
   run "installed gsq" 0 '' "$root/bin/gsq" dolphins sw
 }
 
-# cpack builds a Debian package that installs under /usr, and the gsq it
-# holds searches the records it holds. (cpack first builds the tree's
+# cpack builds a Debian package that installs under /usr, the gsq it holds
+# searches the records it holds, and lintian finds no fault in it. (cpack first builds the tree's
 # "preinstall" target, which is quick only in a tree that is fully built.)
 case_package() {
   need_real_programs
@@ -553,14 +566,31 @@ case_package() {
   local file helpview_file=''
   if [ -x "$build/bin/helpview" ]; then helpview_file=usr/bin/helpview; fi
   for file in usr/bin/gsq usr/bin/kws usr/share/gridstat/superbowls.txt \
-    usr/share/man/man1/gsq.1 usr/share/man/man1/kws.1 \
-    usr/share/man/man1/helpview.1 $helpview_file; do
+    usr/share/man/man1/gsq.1.gz usr/share/man/man1/kws.1.gz \
+    usr/share/man/man1/helpview.1.gz usr/share/doc/gridstat/copyright \
+    usr/share/doc/gridstat/changelog.gz $helpview_file; do
     if [ ! -f "$work/root/$file" ]; then fail "package: $file is missing"; fi
   done
   listing '' "$work/root/usr/share/gridstat/superbowls.txt" \
     'S  (XIII)   1979  SW  Pittsburgh Steelers   35-31' \
     'S  (XIII)   1979  SL  Dallas Cowboys        31-35' >"$want"
   run "packaged gsq" 0 '' "$work/root/usr/bin/gsq" '(xiii)'
+  printf 'gsq (GRIDSTAT) %s\n' "$version" >"$want"
+  run "packaged gsq --version" 0 '' "$work/root/usr/bin/gsq" --version
+
+  # Debian's own checks find no error and no warning. (Notes of the kind
+  # "I:" are allowed: lintian tells of them, but they are no faults.)
+  if ! command -v lintian >/dev/null 2>&1; then
+    printf 'package: lintian is not installed, so the package is not checked\n'
+    return
+  fi
+  local status=0
+  lintian --fail-on error,warning --tag-display-limit 0 "${debs[0]}" \
+    >"$work/lintian.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || grep -q '^[EW]: ' "$work/lintian.log"; then
+    fail "package: lintian found errors or warnings (exit status $status)"
+    sed 's/^/    /' "$work/lintian.log"
+  fi
 }
 
 # Each manual page renders, and neither man nor groff warns about it.
