@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include <memory>
+#include <string>
 
 #include "file_list.h"
 #include "listing.h"
@@ -24,6 +25,14 @@ constexpr std::string_view string_too_long = "String too long.";
   listing.fail(text);
 }
 
+// What a sole "--help" or "--version" prints on standard output; empty for
+// any other argument, which goes through the usual checks.
+std::string information_for(std::string_view argument) {
+  if (argument == "--help") return std::string(usage_text()) + "\r\n";
+  if (argument == "--version") return "kws (GRIDSTAT) " GRIDSTAT_VERSION "\r\n";
+  return {};
+}
+
 bool is_option(std::string_view argument) {
   return !argument.empty() && argument.front() == '-';
 }
@@ -34,6 +43,14 @@ int run(std::span<const std::string_view> arguments, Platform& platform) {
   SearchSettings settings;
   settings.output_is_file = platform.stdout_is_file ? 1 : 0;
   Listing listing(settings, platform);
+  if (arguments.size() == 1) {
+    const std::string information = information_for(arguments.front());
+    if (!information.empty()) {
+      platform.out.write(information);
+      listing.finish();
+      return 0;
+    }
+  }
   if (arguments.size() < 2) show_usage(listing);
   if (arguments.size() > max_arguments) show_usage(listing, excessive);
 

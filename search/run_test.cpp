@@ -107,5 +107,32 @@ TEST(Run, OnATerminalStandardErrorEndsWithALineEnd) {
   }
 }
 
+TEST(Run, SoleHelpOrVersionAnswersOnStandardOutput) {
+  struct Case {
+    bool stdout_is_file;
+    std::string argument;
+    std::string out;
+  };
+  const std::string help = std::string(usage_text()) + "\r\n";
+  const std::string version = "kws (GRIDSTAT) " GRIDSTAT_VERSION "\r\n";
+  const Case cases[] = {
+      {true, "--help", help},
+      {false, "--help", help},
+      {true, "--version", version},
+      {false, "--version", version},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    SCOPED_TRACE(c.stdout_is_file ? "to a file" : "to a device");
+    testing::FakePlatform fake;
+    fake.platform.stdout_is_file = c.stdout_is_file;
+    EXPECT_EQ(fake.run({c.argument}), 0);
+    EXPECT_EQ(fake.out.text, c.out) << testing::visible(fake.out.text);
+    EXPECT_EQ(fake.err.text, "");
+    EXPECT_TRUE(fake.file.opened.empty());
+    EXPECT_EQ(fake.keys.waits, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kws

@@ -6,6 +6,7 @@ set -u
 
 build=${GSQ_BUILD_DIR:?set GSQ_BUILD_DIR to the build tree}
 source_dir=${GSQ_SOURCE_DIR:?set GSQ_SOURCE_DIR to the source tree}
+version=${GRIDSTAT_VERSION:?set GRIDSTAT_VERSION to the project version}
 gsq=$build/bin/gsq
 # The cases set GSQ_DATA themselves where they want it.
 unset GSQ_DATA
@@ -486,6 +487,77 @@ case_exit_codes() {
     "gsq: cannot find the program $work/stub/bin/helpview"$'\n' "$work/stub/bin/gsq"
 }
 
+# row NAME CODE OUT ERR CALLS COMMAND...: runs COMMAND, expects exit code
+# CODE, exactly OUT and ERR, and the stand-ins called as CALLS ('' for none).
+row() {
+  local name=$1 code=$2 out=$3 err=$4 calls=$5
+  shift 5
+  printf '%s' "$out" >"$want"
+  run "$name" "$code" "$err" "$@"
+  if [ -n "$calls" ]; then expect_calls "$name" "$calls"; else expect_calls "$name"; fi
+}
+
+# A sole --help or --version makes gsq and helpview answer on standard output
+# with exit code 0 and run nothing else; any other argument list is handled
+# as before, so --help among other keywords is searched for.
+case_help_version() {
+  local gsq_help helpview_help no_terminal
+  gsq_help=$(cat <<'EOF'
+Usage: gsq KEYWORD [KEYWORD]...
+       gsq
+       gsq --help | --version
+Lists the GRIDSTAT records that hold every keyword, one to five of them;
+case is not important and parts of words are found. Without a keyword it
+shows the help screens. GSQ_DATA names another records file to search.
+See gsq(1).
+EOF
+  )$'\n'
+  helpview_help=$(cat <<'EOF'
+Usage: helpview
+       helpview --help | --version
+Shows the help screens of the GRIDSTAT games database. Standard input and
+output must be a terminal of at least 80 columns and 25 rows.
+The function keys F1 to F10 choose from a menu, PgDn and PgUp page
+through a keyword list, Esc goes back and on the main menu ends, and
+Ctrl-\ breaks off. See helpview(1).
+EOF
+  )$'\n'
+  no_terminal=$'helpview: standard input and standard output must be a terminal\n'
+  if [ ! -x "$build/bin/helpview" ]; then
+    printf 'FAIL: %s/bin/helpview is not built\n' "$build"
+    exit 1
+  fi
+  make_stub_install "$work/stub"
+  local data=$work/stub/share/gridstat/records.txt
+  local helpview=$build/bin/helpview stub=$work/stub/bin/gsq
+
+  # Each row: name, exit code, standard output, standard error, the calls of
+  # the stand-ins ('' for none), and the command line.
+  row "gsq --help" 0 "$gsq_help" '' '' "$gsq" --help
+  row "gsq --version" 0 "gsq (GRIDSTAT) $version"$'\n' '' '' "$gsq" --version
+  row "stand-in gsq --help runs nothing" 0 "$gsq_help" '' '' "$stub" --help
+  row "gsq --version from the sources" 0 $'gsq (GRIDSTAT) unreleased\n' '' '' \
+    "$stub" --version
+  row "--help among keywords" 0 '' '' "kws [-a] [\"--help\"] [x] [$data]" \
+    "$stub" --help x
+  row "--version after a keyword" 0 '' '' "kws [-a] [x] [\"--version\"] [$data]" \
+    "$stub" x --version
+  row "--help --version" 0 '' '' "kws [-a] [\"--help\"] [\"--version\"] [$data]" \
+    "$stub" --help --version
+  row "gsq -help" 0 '' '' "kws [-a] [\"-help\"] [$data]" "$stub" -help
+  row "gsq --HELP" 0 '' '' "kws [-a] [\"--HELP\"] [$data]" "$stub" --HELP
+  row "gsq --vers" 0 '' '' "kws [-a] [\"--vers\"] [$data]" "$stub" --vers
+  row "quoted --help" 0 '' '' "kws [-a] [\"--help\"] [$data]" "$stub" '"--help"'
+  row "helpview --help" 0 "$helpview_help" '' '' "$helpview" --help
+  row "helpview --version" 0 "helpview (GRIDSTAT) $version"$'\n' '' '' \
+    "$helpview" --version
+  row "helpview --help x" 1 '' "$no_terminal" '' "$helpview" --help x
+  row "helpview --version --help" 1 '' "$no_terminal" '' \
+    "$helpview" --version --help
+  row "helpview -help" 1 '' "$no_terminal" '' "$helpview" -help
+  row "helpview --HELP" 1 '' "$no_terminal" '' "$helpview" --HELP
+}
+
 # tmux_wait TEXT: waits up to 10 s for TEXT on the test terminal's screen and
 # leaves the last picture in $screen.
 tmux_wait() {
@@ -545,8 +617,9 @@ case_no_keyword() {
   if [ "$failures" -ne 0 ]; then printf '%s\n' "$screen"; fi
 }
 
-# An install into a temporary DESTDIR holds the three programs, the records
-# and the manual pages, and the installed gsq searches its own records.
+# An install into a temporary DESTDIR holds the three programs, the records,
+# the compressed manual pages, the copyright file and the change log, and the
+# installed gsq searches its own records and knows its version.
 case_install() {
   need_real_programs
   local dest=$work/dest prefix=/opt/gridstat
@@ -558,7 +631,9 @@ case_install() {
   fi
   local root=$dest$prefix file
   local files=(bin/gsq bin/kws share/gridstat/records.txt
-    share/man/man1/gsq.1 share/man/man1/kws.1 share/man/man1/helpview.1)
+    share/man/man1/gsq.1.gz share/man/man1/kws.1.gz
+    share/man/man1/helpview.1.gz share/doc/gridstat/copyright
+    share/doc/gridstat/changelog.gz)
   if [ -x "$build/bin/helpview" ]; then files+=(bin/helpview); fi
   for file in "${files[@]}"; do
     if [ ! -f "$root/$file" ]; then fail "install: $file is missing"; fi
@@ -572,6 +647,16 @@ case_install() {
     "$source_dir/launcher/records.txt"; then
     fail "install: the records differ from launcher/records.txt"
   fi
+  local page
+  for page in gsq kws helpview; do
+    if ! gzip -dc "$root/share/man/man1/$page.1.gz" 2>/dev/null |
+      cmp -s - "$source_dir/man/$page.1"; then
+      fail "install: $page.1.gz does not hold man/$page.1"
+    fi
+  done
+
+  printf 'gsq (GRIDSTAT) %s\n' "$version" >"$want"
+  run "installed gsq --version" 0 '' "$root/bin/gsq" --version
 
   listing 'SEARCHING FOR: dolphins, sw,  - AND -' \
     "$root/share/gridstat/records.txt" \
@@ -580,8 +665,8 @@ case_install() {
   run "installed gsq" 0 '' "$root/bin/gsq" dolphins sw
 }
 
-# cpack builds a Debian package that installs under /usr, and the gsq it
-# holds searches the records it holds. (cpack first builds the tree's
+# cpack builds a Debian package that installs under /usr, the gsq it holds
+# searches the records it holds, and lintian finds no fault in it. (cpack first builds the tree's
 # "preinstall" target, which is quick only in a tree that is fully built.)
 case_package() {
   need_real_programs
@@ -603,8 +688,9 @@ case_package() {
   local file helpview_file=''
   if [ -x "$build/bin/helpview" ]; then helpview_file=usr/bin/helpview; fi
   for file in usr/bin/gsq usr/bin/kws usr/share/gridstat/records.txt \
-    usr/share/man/man1/gsq.1 usr/share/man/man1/kws.1 \
-    usr/share/man/man1/helpview.1 $helpview_file; do
+    usr/share/man/man1/gsq.1.gz usr/share/man/man1/kws.1.gz \
+    usr/share/man/man1/helpview.1.gz usr/share/doc/gridstat/copyright \
+    usr/share/doc/gridstat/changelog.gz $helpview_file; do
     if [ ! -f "$work/root/$file" ]; then fail "package: $file is missing"; fi
   done
   listing '' "$work/root/usr/share/gridstat/records.txt" \
@@ -612,6 +698,22 @@ case_package() {
     'S  (XIII)   1979  SL  Dallas Cowboys        31-35' \
     'S  (XIII)   1979  SMVP  Terry Bradshaw      Pittsburgh Steelers' >"$want"
   run "packaged gsq" 0 '' "$work/root/usr/bin/gsq" '(xiii)'
+  printf 'gsq (GRIDSTAT) %s\n' "$version" >"$want"
+  run "packaged gsq --version" 0 '' "$work/root/usr/bin/gsq" --version
+
+  # Debian's own checks find no error and no warning. (Notes of the kind
+  # "I:" are allowed: lintian tells of them, but they are no faults.)
+  if ! command -v lintian >/dev/null 2>&1; then
+    printf 'package: lintian is not installed, so the package is not checked\n'
+    return
+  fi
+  local status=0
+  lintian --fail-on error,warning --tag-display-limit 0 "${debs[0]}" \
+    >"$work/lintian.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || grep -q '^[EW]: ' "$work/lintian.log"; then
+    fail "package: lintian found errors or warnings (exit status $status)"
+    sed 's/^/    /' "$work/lintian.log"
+  fi
 }
 
 # Each manual page renders, and neither man nor groff warns about it.

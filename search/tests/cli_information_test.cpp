@@ -1,0 +1,77 @@
+// End-to-end tests of the two arguments that answer without searching:
+// "--help" and "--version", each only as the sole argument.
+#include <string>
+#include <vector>
+
+#include "kws_runner.h"
+
+namespace kws::cli {
+namespace {
+
+struct InformationCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;  // expected standard output
+  std::string err;  // expected standard error
+  int exit_code;
+};
+
+TEST(Information, OnlyTheSoleArgumentIsAnswered) {
+  const std::string& usage = usage_text();
+  const std::string help = usage + "\r\n";
+  const std::string version = "kws (GRIDSTAT) " GRIDSTAT_VERSION "\r\n";
+  const std::string unknown = "Unknown option requested." + usage;
+  const std::vector<InformationCase> cases = {
+      {"--help alone", {"--help"}, help, "", 0},
+      {"--version alone", {"--version"}, version, "", 0},
+      // With more arguments both are option arguments as before, and "-" is
+      // no option letter.
+      {"--help before a term and a file",
+       {"--help", "x", "f.txt"},
+       "",
+       unknown,
+       1},
+      {"--version before a file", {"--version", "f.txt"}, "", unknown, 1},
+      {"--help after a term is searched for",
+       {"x", "--help", "f.txt"},
+       "SEARCHING FOR: x, \r\n" + searching("f.txt") +
+           crlf_lines({"has --help in it"}),
+       "",
+       0},
+      {"both", {"--help", "--version"}, "", unknown, 1},
+      // Any other sole argument is a command line without a file.
+      {"single dash help", {"-help"}, "", usage, 1},
+      {"upper case", {"--HELP"}, "", usage, 1},
+      {"abbreviated", {"--vers"}, "", usage, 1},
+      {"with a value", {"--help=all"}, "", usage, 1},
+      {"trailing blank", {"--version "}, "", usage, 1},
+      {"no dashes", {"help"}, "", usage, 1},
+      {"quoted", {"\"--help\""}, "", usage, 1},
+  };
+  TempDir dir;
+  dir.write("f.txt", "has --help in it\r\n");
+  for (const InformationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const StdoutKind where :
+         {StdoutKind::file, StdoutKind::pipe, StdoutKind::socket}) {
+      SCOPED_TRACE(where == StdoutKind::file   ? "stdout is a file"
+                   : where == StdoutKind::pipe ? "stdout is a pipe"
+                                               : "stdout is a socket");
+      EXPECT_TRUE(run_gave(run_kws(c.args, dir.path(), where), c.out, c.err,
+                           c.exit_code));
+    }
+  }
+}
+
+// On a character device the answer is not paused and nothing else is written.
+TEST(Information, AnswerToADeviceWritesNothingElse) {
+  TempDir dir;
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    EXPECT_TRUE(run_gave(run_kws({argument}, dir.path(), StdoutKind::dev_null),
+                         "", "", 0));
+  }
+}
+
+}  // namespace
+}  // namespace kws::cli
