@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "glyphs.h"
+#include "terminal_output.h"
 
 namespace helpview {
 namespace {
@@ -124,17 +125,9 @@ void drain_wake_pipe() {
   }
 }
 
-// Writes everything; false when the terminal no longer takes output.
-bool write_all(std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = write(output_fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+// Writes everything to the terminal; false when it no longer takes output.
+bool write_terminal(std::string_view data) {
+  return write_all(output_fd, data);
 }
 
 std::int64_t monotonic_ms() {
@@ -276,7 +269,7 @@ void TerminalConsole::handle_signals() {
 void TerminalConsole::stop_for_job_control() {
   std::string out;
   append_position(out, 1, 24);
-  write_all(out);
+  write_terminal(out);
   restore_modes(TCSADRAIN);
   set_handler(SIGTSTP, SIG_DFL, 0);
   raise(SIGTSTP);
@@ -298,7 +291,7 @@ void TerminalConsole::check_size() {
   decoder_.clear();
   tcflush(input_fd, TCIFLUSH);
   flush();
-  write_all("^C\r\n");
+  write_terminal("^C\r\n");
   restore_modes(TCSADRAIN);
   std::exit(255);
 }
@@ -312,7 +305,7 @@ void TerminalConsole::flush() {
     repaint_whole_ = false;
   }
   out += screen_update(screen_, shown_, utf8_);
-  if (!out.empty() && !write_all(out)) break_signal = 1;
+  if (!out.empty() && !write_terminal(out)) break_signal = 1;
 }
 
 namespace {

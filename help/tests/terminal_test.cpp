@@ -485,6 +485,29 @@ TEST_F(HelpviewTerminal, SigtermTakesTheBreakPath) {
   run.expect_modes_restored();
 }
 
+TEST_F(HelpviewTerminal, InterruptHangupAndQuitTakeTheBreakPath) {
+  struct Case {
+    std::string_view name;
+    int signal_number;
+  };
+  const Case cases[] = {
+      {"SIGINT", SIGINT},
+      {"SIGHUP", SIGHUP},
+      {"SIGQUIT", SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    Tmux tmux(80, 25);
+    RunFolder run;
+    start_at_main_menu(tmux, run);
+    ASSERT_EQ(kill(run.helpview_pid(), c.signal_number), 0);
+    EXPECT_EQ(run.exit_code(), 255);
+    tmux.expect_picture(broken_off("main_1"));
+    run.expect_modes_restored();
+    EXPECT_EQ(run.standard_error(), "");
+  }
+}
+
 TEST_F(HelpviewTerminal, ResizeRepaintsWholeOnceLargeEnough) {
   Tmux tmux(80, 25);
   RunFolder run;
