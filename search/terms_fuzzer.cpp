@@ -96,6 +96,11 @@ void check_slots(const SearchSettings& settings, const Tables& tables) {
 // What the run must decide about the command line, found by compiling the
 // same arguments step by step; the tables are checked when it compiles.
 bool command_line_accepted(const std::vector<std::string>& arguments) {
+  // The sole --help or --version is answered, nothing is compiled.
+  if (arguments.size() == 1 &&
+      (arguments[0] == "--help" || arguments[0] == "--version")) {
+    return true;
+  }
   if (arguments.size() < 2 || arguments.size() > max_arguments) return false;
   SearchSettings settings;
   settings.output_is_file = 1;
