@@ -216,11 +216,12 @@ def choose_words(pieces):
     """The words of the workloads, from how often they occur in the text.
 
     rare: 8 to 14 letters, found once or twice in the gathered text.
-    common: 4 to 6 letters, on about one line in ten.
-    alternatives: five words of 5 to 9 letters, each on about one line in
-    three hundred, none overlapping another.
-    together: three words of 5 to 10 letters that share lines, none
-    overlapping another (AND on a line, window, whole document).
+    common: 4 to 6 letters, about once in forty lines.
+    alternatives: five words of 5 to 9 letters, each about once in three
+    hundred lines, none overlapping another.
+    together: three words of 5 to 10 letters, each about once in two hundred
+    lines, that share lines, none overlapping another (AND on a line,
+    window, whole document).
     """
     text = b"".join(pieces).lower()
     lines = text.split(b"\n")
@@ -231,24 +232,25 @@ def choose_words(pieces):
     token = re.compile(rb"[a-z\x80-\xff\\&]+")
     counts = Counter(w for w in token.findall(text) if w.isalpha())
 
-    def by_count(lo, hi, target, take, sizes):
-        found = [w for w, c in counts.items() if sizes[0] <= len(w) <= sizes[1]
-                 and lo <= c <= hi]
+    def nearest(target, take, sizes):
+        """The `take` words of sizes[0] to sizes[1] letters whose count is
+        nearest to target."""
+        found = [w for w in counts if sizes[0] <= len(w) <= sizes[1]]
         found.sort(key=lambda w: (abs(counts[w] - target), _stable(w)))
         return found[:take]
 
     rare = sorted((w for w, c in counts.items() if 8 <= len(w) <= 14 and c <= 2), key=_stable)
     rare = next((w for w in rare if text.count(w) in (1, 2)), b"kwsrareword")
-    common = by_count(per_line // 40, per_line, per_line // 10, 1, (4, 6))[0]
+    common = nearest(per_line // 40, 1, (4, 6))[0]
 
     alternatives = []
-    for word in by_count(per_line // 3000, per_line // 30, per_line // 300, 400, (5, 9)):
+    for word in nearest(per_line // 300, 400, (5, 9)):
         if _apart(alternatives + [word]):
             alternatives.append(word)
         if len(alternatives) == 5:
             break
 
-    band = set(by_count(per_line // 2000, per_line // 20, per_line // 200, 2000, (5, 10)))
+    band = set(nearest(per_line // 200, 2000, (5, 10)))
     best, best_count = None, -1
     tried = 0
     for line in lines:

@@ -85,19 +85,21 @@ class Runner:
 
 
 # Peer command lines. Terms are plain letters and digits, so they need no
-# quoting in a regular expression.
+# quoting in a regular expression. Every peer gets -a, as kws lists every
+# line of a file it searches: without it ugrep stops at the first found line
+# that is not UTF-8 and says only "Binary file matches".
 def peers_fixed(terms, path, recursive=False):
     e = [x for t in terms for x in ("-e", t)]
     r = ["-r"] if recursive else []
-    return {"grep": ["grep", "-i", "-F", *r, *e, path],
-            "rg": ["rg", "-j1", "-i", "-F", *e, path],
-            "ugrep": ["ugrep", "-J1", "-i", "-F", *r, *e, path]}
+    return {"grep": ["grep", "-a", "-i", "-F", *r, *e, path],
+            "rg": ["rg", "-j1", "-a", "-i", "-F", *e, path],
+            "ugrep": ["ugrep", "-J1", "-a", "-i", "-F", *r, *e, path]}
 
 
 def peers_regex(pattern, path):
-    return {"grep": ["grep", "-i", "-E", "-e", pattern, path],
-            "rg": ["rg", "-j1", "-i", "-e", pattern, path],
-            "ugrep": ["ugrep", "-J1", "-i", "-e", pattern, path]}
+    return {"grep": ["grep", "-a", "-i", "-E", "-e", pattern, path],
+            "rg": ["rg", "-j1", "-a", "-i", "-e", pattern, path],
+            "ugrep": ["ugrep", "-J1", "-a", "-i", "-e", pattern, path]}
 
 
 def all_orders(terms):
@@ -109,7 +111,7 @@ def all_orders(terms):
 def peers_and(terms, path):
     peers = peers_regex(all_orders(terms), path)
     ands = ["-e", terms[0]] + [x for t in terms[1:] for x in ("--and", t)]
-    peers["ugrep"] = ["ugrep", "-J1", "-i", "-F", *ands, path]
+    peers["ugrep"] = ["ugrep", "-J1", "-a", "-i", "-F", *ands, path]
     return peers
 
 
@@ -118,8 +120,8 @@ def peers_window(a, b, span, path):
     and ugrep; grep has none."""
     gap = f"([^\\n]*\\n){{0,{span - 1}}}[^\\n]*"
     pattern = f"{a}{gap}{b}|{b}{gap}{a}"
-    return {"grep": None, "rg": ["rg", "-j1", "-i", "-U", "-e", pattern, path],
-            "ugrep": ["ugrep", "-J1", "-i", "-e", pattern, path]}
+    return {"grep": None, "rg": ["rg", "-j1", "-a", "-i", "-U", "-e", pattern, path],
+            "ugrep": ["ugrep", "-J1", "-a", "-i", "-e", pattern, path]}
 
 
 def peers_document(a, b, path, recursive=False):
@@ -127,7 +129,7 @@ def peers_document(a, b, path, recursive=False):
     and ripgrep have no such search."""
     r = ["-r"] if recursive else []
     return {"grep": None, "rg": None,
-            "ugrep": ["ugrep", "-J1", "-i", "-F", *r, "-l", "--files", "--bool",
+            "ugrep": ["ugrep", "-J1", "-a", "-i", "-F", *r, "-l", "--files", "--bool",
                       f"{a} {b}", path]}
 
 
@@ -191,8 +193,8 @@ def kws_line_numbers(output):
 
 
 def grep_line_numbers(output):
-    """Line numbers of `grep -n` output, taken modulo 65536 as kws counts."""
-    return [int(line.split(b":", 1)[0]) % 65536 for line in output.splitlines()]
+    """Line numbers of `grep -n` output."""
+    return [int(line.split(b":", 1)[0]) for line in output.splitlines()]
 
 
 def check_cases(words):
@@ -201,7 +203,7 @@ def check_cases(words):
     launcher = ["1972", "dolphins", "sw", "ne", "coach"]
     cases = []
     for path in ["check_noblank.txt", "check_blank.txt"]:
-        for terms in [[words["rare"]], [words["common"]], alts[:3]]:
+        for terms in [[words["common"]], [alts[3]], alts[:3]]:
             cases.append((path, ["-ul", "/".join(terms)], peers_fixed(terms, path)["grep"]))
         cases.append((path, ["-ula", *together], peers_regex(all_orders(together), path)["grep"]))
     cases.append(("records.txt", ["-ula", *launcher],
@@ -346,6 +348,8 @@ def parse_args():
     p.add_argument("--quick", action="store_true",
                    help="small corpora and 3 rounds: a test of the harness, not a measure")
     p.add_argument("--only", default="", help="run only workloads whose name matches this regex")
+    p.add_argument("--check-only", action="store_true",
+                   help="build the corpora and run the check against grep, no rounds")
     p.add_argument("--strict", action="store_true",
                    help="exit with 1 when the check against grep disagrees")
     args = p.parse_args()
@@ -375,6 +379,8 @@ def main():
 
     run = Runner(measure, scratch)
     bad = check_against_grep(run, kws, words) if shutil.which("grep") else 0
+    if args.check_only:
+        return 1 if bad and args.strict else 0
     tools = ["kws", *present_peers()]
     loads = [w for w in make_workloads(words) if re.search(args.only, w.name)]
     if not warm_up(run, kws, loads, tools):
