@@ -16,7 +16,6 @@ import random
 import re
 import shutil
 from collections import Counter
-from pathlib import Path
 
 # Folders of text that a Debian machine has; missing ones are passed over.
 SOURCE_ROOTS = [
@@ -36,7 +35,9 @@ BINARY_BYTES = bytes(range(0, 9)) + bytes(range(128, 256))
 # search for it and another word has to read the whole file.
 END_MARK = "zqxkwsdocend"
 
-LAYOUT_VERSION = 1
+# Raised whenever the corpora or the choice of words change, so that corpora
+# kept from an earlier run are written anew.
+LAYOUT_VERSION = 2
 MIB = 1 << 20
 
 

@@ -29,6 +29,7 @@ import sys
 from dataclasses import dataclass, field
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import peer_corpus  # noqa: E402
 
@@ -314,7 +315,7 @@ def print_table(loads, tools):
         print("| " + " | ".join(cells) + " |")
 
 
-def print_commands(kws, loads):
+def print_commands(loads):
     print("Command lines (run in the scratch folder):")
     for w in loads:
         print(f"- {w.name}")
@@ -394,7 +395,7 @@ def main():
     print()
     print_table(loads, tools)
     print()
-    print_commands(kws, loads)
+    print_commands(loads)
     if bad:
         print(f"\ncheck against grep: {bad} disagreement(s), see the messages above")
     return 1 if bad and args.strict else 0
