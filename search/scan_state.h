@@ -21,6 +21,13 @@ inline constexpr std::size_t break_look_ahead = 59;
 inline constexpr std::size_t hit_reach = 105;
 inline constexpr std::size_t hit_line_size = 180;
 inline constexpr int history_size = 16;
+// Zero bytes behind scan_buffer that a block routine may read past the data.
+inline constexpr std::size_t scan_padding = 64;
+static_assert(pass_margin < carry_over_size,
+              "the bytes a pass leaves unscanned are carried over");
+static_assert(hit_reach < pass_margin && break_look_ahead < pass_margin,
+              "the bytes a step reaches past the pass limit are data");
+
 // What ScanState::break_cr holds while the scan has made no break ahead.
 inline constexpr std::size_t no_break = static_cast<std::size_t>(-1);
 
@@ -34,7 +41,8 @@ struct line_record {
 };
 
 struct ScanState {
-  std::array<std::uint8_t, scan_buffer_size> scan_buffer{};
+  // scan_buffer_size bytes of data, then scan_padding zero bytes.
+  std::array<std::uint8_t, scan_buffer_size + scan_padding> scan_buffer{};
   std::size_t data_length = 0;  // valid bytes at the front of scan_buffer
   std::size_t pass_limit = 0;   // where the current pass stops
   std::uint64_t line_counter = 1;

@@ -72,14 +72,17 @@ int count_binary_bytes(std::span<const std::uint8_t> bytes) {
 }
 
 Scanner::Scanner(const SearchSettings& settings, const Tables& tables,
-                 Listing& listing, FileSource& file)
+                 Listing& listing, FileSource& file, ScanRoutine routine)
     : settings_(settings),
       tables_(tables),
       listing_(listing),
       file_(file),
       and_window_(settings.span, tables.patterns, listing),
       hits_(settings, tables, listing, and_window_),
-      scan_(std::make_unique<ScanState>()) {
+      scan_(std::make_unique<ScanState>()),
+      plan_(compile_skip_plan(settings, tables, routine)),
+      keep_history_(routine == ScanRoutine::reference ||
+                    (settings.window_search && !settings.whole_document)) {
   path_.reserve(4096);
   header_.reserve(4096 + header_lead.size());
 }
@@ -107,7 +110,11 @@ void Scanner::search_file(std::string_view path_prefix, std::string_view name) {
     return;
   }
   for (;;) {
-    scan_pass();
+    if (plan_.classify != nullptr) {
+      scan_pass_fast();
+    } else {
+      scan_pass();
+    }
     if (last_pass_ || scan_->file_done) break;
     refill();
   }
@@ -148,39 +155,150 @@ bool Scanner::looks_binary() const {
 
 void Scanner::scan_pass() {
   ScanState& scan = *scan_;
+  std::size_t position = scan_position_;
+  break_threshold_ = position + break_distance + 1;
+  while (position < scan.pass_limit) {
+    position = step(position);
+    if (scan.file_done) break;
+  }
+  scan_position_ = position;
+}
+
+std::size_t Scanner::step(std::size_t position) {
+  ScanState& scan = *scan_;
+  const std::uint8_t byte_class =
+      tables_.first_char_class[scan.scan_buffer[position]];
+  if (byte_class == ordinary_byte) {
+    if (position >= break_threshold_) break_long_line(position);
+    return position + 1;
+  }
+  listing_.check_interrupt();
+  if (byte_class == line_end_byte) return line_end(position);
+  if (byte_class == nul_byte) {
+    // A zero byte would cut a reported line short.
+    scan.scan_buffer[position] = 1;
+    return position + 1;
+  }
+  return candidate(position);
+}
+
+std::size_t Scanner::candidate(std::size_t position) {
+  ScanState& scan = *scan_;
+  const bool after_word = settings_.word_only && position > 0 &&
+                          tables_.word_char[scan.scan_buffer[position - 1]];
+  const int slot =
+      after_word ? no_hit : test_position(settings_, tables_, scan, position);
+  if (slot == no_hit) return position + 1;
+  return hits_.handle_hit(scan, window_, position, slot);
+}
+
+void Scanner::scan_pass_fast() {
+  ScanState& scan = *scan_;
   const ByteTable& classes = tables_.first_char_class;
   std::size_t position = scan_position_;
   break_threshold_ = position + break_distance + 1;
   while (position < scan.pass_limit) {
-    const std::uint8_t byte = scan.scan_buffer[position];
-    const std::uint8_t byte_class = classes[byte];
-    if (byte_class == ordinary_byte) {
-      if (position >= break_threshold_) break_long_line(position);
-      ++position;
+    // A long line, a break the scan has made ahead, a window waiting for
+    // its balance: the byte by byte walk does what they need.
+    if (position >= break_threshold_ || scan.break_cr != no_break ||
+        window_.window_waiting) {
+      position = step(position);
+      if (scan.file_done) break;
       continue;
     }
-    listing_.check_interrupt();
-    if (byte_class == line_end_byte) {
-      position = line_end(position);
-    } else if (byte_class == nul_byte) {
-      // A zero byte would cut a reported line short.
-      scan.scan_buffer[position] = 1;
-      ++position;
-    } else {
+    position = take_line_blocks(position);
+    const std::size_t limit = std::min(break_threshold_, scan.pass_limit);
+    position = find_stop(position, limit);
+    if (position >= limit) continue;
+    // Where no string can begin by the first two bytes, trying them would
+    // fail and (without option h) change nothing.
+    if (plan_.pair_filter &&
+        classes[scan.scan_buffer[position]] == candidate_byte) {
+      listing_.check_interrupt();
       const bool after_word = settings_.word_only && position > 0 &&
                               tables_.word_char[scan.scan_buffer[position - 1]];
-      const int slot = after_word
-                           ? no_hit
-                           : test_position(settings_, tables_, scan, position);
-      if (slot == no_hit) {
+      if (after_word || !pair_may_match(plan_, scan.scan_buffer.data(),
+                                        scan.data_length, position)) {
         ++position;
-      } else {
-        position = hits_.handle_hit(scan, window_, position, slot);
-        if (scan.file_done) break;
+        continue;
       }
     }
+    position = step(position);
+    if (scan.file_done) break;
   }
   scan_position_ = position;
+}
+
+std::size_t Scanner::find_stop(std::size_t position, std::size_t limit) const {
+  const ScanState& scan = *scan_;
+  const ByteTable& classes = tables_.first_char_class;
+  const std::uint8_t* data = scan.scan_buffer.data();
+  if (position >= limit) return position;
+  for (; position < limit; position += block_size) {
+    std::uint64_t stops = plan_.classify(plan_, data + position).stops;
+    for (; stops != 0; stops &= stops - 1) {
+      const std::size_t at =
+          position + static_cast<std::size_t>(__builtin_ctzll(stops));
+      if (at >= limit) return limit;
+      if (classes[data[at]] != ordinary_byte) return at;
+    }
+  }
+  return limit;
+}
+
+std::size_t Scanner::take_line_blocks(std::size_t position) {
+  ScanState& scan = *scan_;
+  const ByteTable& classes = tables_.first_char_class;
+  const std::uint8_t* data = scan.scan_buffer.data();
+  // The byte behind a block is looked at too: it may end the block's last
+  // line end.
+  while (position + block_size < scan.pass_limit) {
+    const BlockMasks masks = plan_.classify(plan_, data + position);
+    const std::uint64_t line_ends = masks.cr | masks.lf;
+    for (std::uint64_t others = masks.stops & ~line_ends; others != 0;
+         others &= others - 1) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(others));
+      if (classes[data[position + at]] != ordinary_byte) return position;
+    }
+    // The bytes that may be the second of a CR LF or LF CR pair. Where two
+    // such bytes stand side by side, which pairs form depends on the bytes
+    // before: the byte by byte walk takes that block.
+    const std::uint64_t seconds =
+        ((masks.cr << 1) & masks.lf) | ((masks.lf << 1) & masks.cr);
+    if ((seconds & (seconds << 1)) != 0) return position;
+    // Every other line-end byte begins a line end.
+    const std::uint64_t firsts = line_ends & ~seconds;
+    const std::size_t first_end =
+        firsts == 0 ? block_size
+                    : static_cast<std::size_t>(__builtin_ctzll(firsts));
+    // An ordinary byte at the threshold would run the look-ahead; lines
+    // that begin in the block are shorter than the block.
+    if (position + first_end > break_threshold_) return position;
+    listing_.check_interrupt();
+    if (firsts == 0) {
+      position += block_size;
+      continue;
+    }
+    std::size_t next = position + block_size;
+    for (std::uint64_t ends = firsts; ends != 0; ends &= ends - 1) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(ends));
+      std::size_t last = position + at;
+      if (at + 1 < block_size) {
+        last += (seconds >> (at + 1)) & 1U;
+      } else {
+        const std::uint8_t after = data[last + 1];
+        if (classes[after] == line_end_byte && after != data[last]) {
+          ++last;
+          next = last + 1;
+        }
+      }
+      ++scan.line_counter;
+      // Without the window mode only the last line of the block is kept.
+      if (keep_history_ || (ends & (ends - 1)) == 0) begin_line(last + 1);
+    }
+    position = next;
+  }
+  return position;
 }
 
 std::size_t Scanner::line_end(std::size_t position) {
@@ -201,16 +319,23 @@ std::size_t Scanner::line_end(std::size_t position) {
   // The rest of a line the scan broke keeps its number, unless the break
   // stands just before the file's own line end.
   if (!made_by_scan || paired) ++scan.line_counter;
-  std::move(scan.line_history.begin() + 1, scan.line_history.end(),
-            scan.line_history.begin());
-  line_record& line = scan.current();
-  line = line_record{};
-  line.start = position + 1;
-  line.line_no = scan.line_counter;
-  line.holds_line = true;
-  break_threshold_ = position + break_distance + 1;
+  begin_line(position + 1);
   if (window_.window_waiting) and_window_.show_window(scan, window_);
   return position + 1;
+}
+
+void Scanner::begin_line(std::size_t start) {
+  ScanState& scan = *scan_;
+  if (keep_history_) {
+    std::move(scan.line_history.begin() + 1, scan.line_history.end(),
+              scan.line_history.begin());
+  }
+  line_record& line = scan.current();
+  line = line_record{};
+  line.start = start;
+  line.line_no = scan.line_counter;
+  line.holds_line = true;
+  break_threshold_ = start + break_distance;
 }
 
 void Scanner::break_long_line(std::size_t position) {

@@ -1,0 +1,225 @@
+// The block routines that find the scan's stop bytes (portable, SSE2, AVX2)
+// and the plan that picks one of them for the compiled strings.
+#include "skip_plan.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace kws {
+namespace {
+
+constexpr std::uint8_t cr = '\r';
+constexpr std::uint8_t lf = '\n';
+constexpr std::uint8_t period = '.';
+
+std::uint8_t fold(std::uint8_t c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;
+}
+
+bool is_letter(std::uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+BlockMasks classify_portable(const SkipPlan& plan, const std::uint8_t* block) {
+  const ByteTable& classes = *plan.classes;
+  BlockMasks masks;
+  for (unsigned i = 0; i < block_size; ++i) {
+    const std::uint8_t byte = block[i];
+    masks.cr |= std::uint64_t{byte == cr} << i;
+    masks.lf |= std::uint64_t{byte == lf} << i;
+    masks.stops |= std::uint64_t{classes[byte] != ordinary_byte} << i;
+  }
+  return masks;
+}
+
+#if defined(__x86_64__)
+
+std::uint64_t bits_of(int movemask) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(movemask));
+}
+
+BlockMasks classify_sse2(const SkipPlan& plan, const std::uint8_t* block) {
+  const __m128i cr_bytes = _mm_set1_epi8(static_cast<char>(cr));
+  const __m128i lf_bytes = _mm_set1_epi8(static_cast<char>(lf));
+  BlockMasks masks;
+  for (unsigned part = 0; part < 4; ++part) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const __m128i crs = _mm_cmpeq_epi8(bytes, cr_bytes);
+    const __m128i lfs = _mm_cmpeq_epi8(bytes, lf_bytes);
+    __m128i stops = _mm_or_si128(crs, lfs);
+    for (int k = 0; k < plan.tests; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      const __m128i or_mask =
+          _mm_set1_epi8(static_cast<char>(plan.or_masks[at]));
+      const __m128i value = _mm_set1_epi8(static_cast<char>(plan.values[at]));
+      stops = _mm_or_si128(stops,
+                           _mm_cmpeq_epi8(_mm_or_si128(bytes, or_mask), value));
+    }
+    const unsigned shift = 16 * part;
+    masks.cr |= bits_of(_mm_movemask_epi8(crs)) << shift;
+    masks.lf |= bits_of(_mm_movemask_epi8(lfs)) << shift;
+    masks.stops |= bits_of(_mm_movemask_epi8(stops)) << shift;
+  }
+  return masks;
+}
+
+__attribute__((target("avx2"))) BlockMasks classify_avx2(
+    const SkipPlan& plan, const std::uint8_t* block) {
+  const __m256i low_table = _mm256_broadcastsi128_si256(_mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(plan.low_nibbles.data())));
+  const __m256i high_table = _mm256_broadcastsi128_si256(_mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(plan.high_nibbles.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(cr));
+  const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(lf));
+  BlockMasks masks;
+  for (unsigned half = 0; half < 2; ++half) {
+    const __m256i bytes =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * half));
+    const __m256i low = _mm256_and_si256(bytes, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+    const __m256i shared =
+        _mm256_and_si256(_mm256_shuffle_epi8(low_table, low),
+                         _mm256_shuffle_epi8(high_table, high));
+    const unsigned shift = 32 * half;
+    const std::uint64_t clear =
+        bits_of(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, zero)));
+    masks.stops |= (~clear & 0xFFFFFFFFU) << shift;
+    masks.cr |=
+        bits_of(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr_bytes)))
+        << shift;
+    masks.lf |=
+        bits_of(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf_bytes)))
+        << shift;
+  }
+  return masks;
+}
+
+// The SSE2 tests for every stop byte but CR and LF, which it finds anyway:
+// a letter whose other case also stops takes one test for both. False when
+// more tests would be needed than the routine holds.
+bool plan_sse2_tests(SkipPlan& plan, const ByteTable& classes) {
+  plan.tests = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (classes[byte] == ordinary_byte || byte == cr || byte == lf) continue;
+    std::uint8_t or_mask = 0;
+    std::uint8_t value = byte;
+    if (is_letter(byte)) {
+      const auto other = static_cast<std::uint8_t>(byte ^ 0x20);
+      if (classes[other] != ordinary_byte) {
+        if (byte < other) continue;  // the lower-case one adds the test
+        or_mask = 0x20;
+      }
+    }
+    if (plan.tests == static_cast<int>(plan.values.size())) return false;
+    const auto at = static_cast<std::size_t>(plan.tests++);
+    plan.or_masks[at] = or_mask;
+    plan.values[at] = value;
+  }
+  return true;
+}
+
+// The nibble tables: every high nibble in use gets a bit of its own while
+// there are bits; past eight, nibbles share bits and some ordinary bytes
+// pass as stops.
+void plan_nibbles(SkipPlan& plan, const ByteTable& classes) {
+  unsigned next_bit = 0;
+  for (unsigned high = 0; high < 16; ++high) {
+    bool used = false;
+    for (unsigned low = 0; low < 16; ++low) {
+      if (classes[high << 4 | low] != ordinary_byte) used = true;
+    }
+    if (!used) continue;
+    const auto bit = static_cast<std::uint8_t>(1U << (next_bit++ % 8));
+    plan.high_nibbles[high] =
+        static_cast<std::uint8_t>(plan.high_nibbles[high] | bit);
+    for (unsigned low = 0; low < 16; ++low) {
+      if (classes[high << 4 | low] != ordinary_byte) {
+        plan.low_nibbles[low] =
+            static_cast<std::uint8_t>(plan.low_nibbles[low] | bit);
+      }
+    }
+  }
+}
+
+#endif
+
+void plan_pairs(SkipPlan& plan, const SearchSettings& settings,
+                const Tables& tables) {
+  plan.pair_filter = !settings.strip_high_bit && tables.active_slots > 0;
+  for (int slot = 0; slot < tables.active_slots; ++slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    const auto bit = static_cast<std::uint16_t>(1U << k);
+    const std::array<std::uint8_t, slot_size>& text =
+        tables.patterns.pattern_text[k];
+    const bool single = tables.pattern_length[k] < 2;
+    if (single)
+      plan.single_slots = static_cast<std::uint16_t>(plan.single_slots | bit);
+    for (unsigned b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      const std::uint8_t compared = settings.case_sensitive ? byte : fold(byte);
+      if (text[0] == period || compared == text[0]) {
+        plan.first_slots[byte] =
+            static_cast<std::uint16_t>(plan.first_slots[byte] | bit);
+      }
+      if (single || text[1] == period || compared == text[1]) {
+        plan.second_slots[byte] =
+            static_cast<std::uint16_t>(plan.second_slots[byte] | bit);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool routine_available(ScanRoutine routine) {
+  switch (routine) {
+    case ScanRoutine::reference:
+    case ScanRoutine::portable:
+    case ScanRoutine::best:
+      return true;
+#if defined(__x86_64__)
+    case ScanRoutine::sse2:
+      return true;
+    case ScanRoutine::avx2:
+      return __builtin_cpu_supports("avx2") != 0;
+#else
+    case ScanRoutine::sse2:
+    case ScanRoutine::avx2:
+      return false;
+#endif
+  }
+  return false;
+}
+
+SkipPlan compile_skip_plan(const SearchSettings& settings, const Tables& tables,
+                           ScanRoutine wanted) {
+  SkipPlan plan;
+  plan.classes = &tables.first_char_class;
+  plan_pairs(plan, settings, tables);
+  if (wanted == ScanRoutine::reference) return plan;
+  plan.routine = ScanRoutine::portable;
+  plan.classify = classify_portable;
+#if defined(__x86_64__)
+  const bool sse2_fits = plan_sse2_tests(plan, tables.first_char_class);
+  plan_nibbles(plan, tables.first_char_class);
+  if (wanted == ScanRoutine::best) {
+    wanted = routine_available(ScanRoutine::avx2) ? ScanRoutine::avx2
+                                                  : ScanRoutine::sse2;
+  }
+  if (wanted == ScanRoutine::avx2 && routine_available(ScanRoutine::avx2)) {
+    plan.routine = ScanRoutine::avx2;
+    plan.classify = classify_avx2;
+  } else if (wanted == ScanRoutine::sse2 && sse2_fits) {
+    plan.routine = ScanRoutine::sse2;
+    plan.classify = classify_sse2;
+  }
+#endif
+  return plan;
+}
+
+}  // namespace kws

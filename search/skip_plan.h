@@ -1,0 +1,75 @@
+// The fast scanner's search for the bytes the scan must stop at: line ends,
+// NULs and candidates, found 64 bytes at a time by a routine chosen once.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "settings.h"
+#include "terms.h"
+
+namespace kws {
+
+// Which scanner walks the data: the byte-by-byte reference, or the fast one
+// with a given block routine (`best` picks the fastest the CPU runs).
+enum class ScanRoutine { reference, portable, sse2, avx2, best };
+
+// Bytes one block routine looks at.
+inline constexpr std::size_t block_size = 64;
+
+// The bytes of one block as bit masks, bit i for the block's byte i.
+struct BlockMasks {
+  std::uint64_t cr = 0;  // exactly the CR bytes
+  std::uint64_t lf = 0;  // exactly the LF bytes
+  // Every byte whose class is not ordinary, and possibly some ordinary ones
+  // (the caller confirms against first_char_class).
+  std::uint64_t stops = 0;
+};
+
+struct SkipPlan;
+using BlockRoutine = BlockMasks (*)(const SkipPlan& plan,
+                                    const std::uint8_t* block);
+
+// The tables of the block routines and of the pair filter; built once.
+struct SkipPlan {
+  ScanRoutine routine = ScanRoutine::reference;  // what was chosen
+  BlockRoutine classify = nullptr;
+  const ByteTable* classes = nullptr;  // first_char_class
+  // The SSE2 routine's tests: a byte stops where (byte | or_mask) == value.
+  std::array<std::uint8_t, 8> or_masks{};
+  std::array<std::uint8_t, 8> values{};
+  int tests = 0;
+  // The AVX2 routine's nibble tables: a byte may stop where the entries of
+  // its low and its high nibble share a bit.
+  std::array<std::uint8_t, 16> low_nibbles{};
+  std::array<std::uint8_t, 16> high_nibbles{};
+  // The pair filter: the slots a first byte and a second byte can start.
+  // Unused under option h, where trying a string changes the data.
+  bool pair_filter = false;
+  std::array<std::uint16_t, 256> first_slots{};
+  std::array<std::uint16_t, 256> second_slots{};
+  std::uint16_t single_slots = 0;  // strings of one character
+};
+
+// Builds the plan for the compiled strings and picks the block routine:
+// `wanted` if this CPU runs it and it can hold the stop bytes, else the
+// portable one. Call it once the tables are complete.
+SkipPlan compile_skip_plan(const SearchSettings& settings, const Tables& tables,
+                           ScanRoutine wanted);
+
+// Whether this CPU runs the routine.
+bool routine_available(ScanRoutine routine);
+
+// Whether some string may begin at `position` of `data` (`length` bytes
+// valid), by its first two bytes; false only where test_position fails.
+inline bool pair_may_match(const SkipPlan& plan, const std::uint8_t* data,
+                           std::size_t length, std::size_t position) {
+  const std::uint16_t first = plan.first_slots[data[position]];
+  const std::uint16_t second = position + 1 < length
+                                   ? plan.second_slots[data[position + 1]]
+                                   : plan.single_slots;
+  return (first & second) != 0;
+}
+
+}  // namespace kws
