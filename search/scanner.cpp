@@ -208,7 +208,8 @@ void Scanner::scan_pass_fast() {
     }
     position = take_line_blocks(position);
     const std::size_t limit = std::min(break_threshold_, scan.pass_limit);
-    position = find_stop(position, limit);
+    if (position >= limit) continue;
+    position = plan_.find_stop(plan_, scan.scan_buffer.data(), position, limit);
     if (position >= limit) continue;
     // Where no string can begin by the first two bytes, trying them would
     // fail and (without option h) change nothing.
@@ -229,76 +230,32 @@ void Scanner::scan_pass_fast() {
   scan_position_ = position;
 }
 
-std::size_t Scanner::find_stop(std::size_t position, std::size_t limit) const {
-  const ScanState& scan = *scan_;
-  const ByteTable& classes = tables_.first_char_class;
-  const std::uint8_t* data = scan.scan_buffer.data();
-  if (position >= limit) return position;
-  for (; position < limit; position += block_size) {
-    std::uint64_t stops = plan_.classify(plan_, data + position).stops;
-    for (; stops != 0; stops &= stops - 1) {
-      const std::size_t at =
-          position + static_cast<std::size_t>(__builtin_ctzll(stops));
-      if (at >= limit) return limit;
-      if (classes[data[at]] != ordinary_byte) return at;
-    }
-  }
-  return limit;
-}
-
 std::size_t Scanner::take_line_blocks(std::size_t position) {
   ScanState& scan = *scan_;
-  const ByteTable& classes = tables_.first_char_class;
-  const std::uint8_t* data = scan.scan_buffer.data();
-  // The byte behind a block is looked at too: it may end the block's last
-  // line end.
-  while (position + block_size < scan.pass_limit) {
-    const BlockMasks masks = plan_.classify(plan_, data + position);
-    const std::uint64_t line_ends = masks.cr | masks.lf;
-    for (std::uint64_t others = masks.stops & ~line_ends; others != 0;
-         others &= others - 1) {
-      const auto at = static_cast<std::size_t>(__builtin_ctzll(others));
-      if (classes[data[position + at]] != ordinary_byte) return position;
-    }
-    // The bytes that may be the second of a CR LF or LF CR pair. Where two
-    // such bytes stand side by side, which pairs form depends on the bytes
-    // before: the byte by byte walk takes that block.
-    const std::uint64_t seconds =
-        ((masks.cr << 1) & masks.lf) | ((masks.lf << 1) & masks.cr);
-    if ((seconds & (seconds << 1)) != 0) return position;
-    // Every other line-end byte begins a line end.
-    const std::uint64_t firsts = line_ends & ~seconds;
-    const std::size_t first_end =
-        firsts == 0 ? block_size
-                    : static_cast<std::size_t>(__builtin_ctzll(firsts));
-    // An ordinary byte at the threshold would run the look-ahead; lines
-    // that begin in the block are shorter than the block.
-    if (position + first_end > break_threshold_) return position;
+  // Ctrl-C is looked at between runs of this many bytes.
+  constexpr std::size_t poll_distance = 4096;
+  LineBlocks run;
+  run.position = position;
+  run.threshold = break_threshold_;
+  run.one_block = keep_history_;
+  const std::size_t end = std::min(scan.pass_limit, position + poll_distance);
+  for (;;) {
+    run.lines = 0;
+    plan_.take_lines(plan_, scan.scan_buffer.data(), end, run);
     listing_.check_interrupt();
-    if (firsts == 0) {
-      position += block_size;
-      continue;
+    if (run.lines == 0) return run.position;
+    if (!keep_history_) {
+      // Only the window mode reads the lines before the current one.
+      scan.line_counter += run.lines;
+      begin_line(run.line_start);
+      return run.position;
     }
-    std::size_t next = position + block_size;
-    for (std::uint64_t ends = firsts; ends != 0; ends &= ends - 1) {
-      const auto at = static_cast<std::size_t>(__builtin_ctzll(ends));
-      std::size_t last = position + at;
-      if (at + 1 < block_size) {
-        last += (seconds >> (at + 1)) & 1U;
-      } else {
-        const std::uint8_t after = data[last + 1];
-        if (classes[after] == line_end_byte && after != data[last]) {
-          ++last;
-          next = last + 1;
-        }
-      }
+    for (std::uint64_t firsts = run.firsts; firsts != 0; firsts &= firsts - 1) {
+      const auto at = static_cast<unsigned>(__builtin_ctzll(firsts));
       ++scan.line_counter;
-      // Without the window mode only the last line of the block is kept.
-      if (keep_history_ || (ends & (ends - 1)) == 0) begin_line(last + 1);
+      begin_line(run.block + at + ((run.pairs >> at) & 1U) + 1);
     }
-    position = next;
   }
-  return position;
 }
 
 std::size_t Scanner::line_end(std::size_t position) {
@@ -359,7 +316,6 @@ void Scanner::refill() {
   listing_.check_reader();
   std::uint8_t* buffer = scan.scan_buffer.data();
   std::memmove(buffer, buffer + refill_size, carry_over_size);
-  std::memset(buffer + carry_over_size, 0, refill_size);
   scan_position_ -= refill_size;
   // A break ahead of the scan lies in the carry-over, as the look-ahead
   // never reaches past the data.
@@ -371,6 +327,9 @@ void Scanner::refill() {
   }
   const std::size_t got = read_fully(buffer + carry_over_size, refill_size);
   scan.data_length = carry_over_size + got;
+  // Behind the data the buffer holds zero bytes, as before the first read.
+  std::memset(buffer + scan.data_length, 0,
+              scan_buffer_size - scan.data_length);
   last_pass_ = got < refill_size;
   scan.pass_limit =
       last_pass_ ? scan.data_length : scan.data_length - pass_margin;

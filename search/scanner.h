@@ -62,8 +62,6 @@ class Scanner {
   // while no line in them reaches the break threshold; returns where it
   // stopped.
   std::size_t take_line_blocks(std::size_t position);
-  // The first byte in [position, limit) that is not ordinary, or limit.
-  std::size_t find_stop(std::size_t position, std::size_t limit) const;
   // Handles a line end at `position`; returns the position after it.
   std::size_t line_end(std::size_t position);
   // Makes the line starting at `start` the current one, numbered by

@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #endif
 
+#include "scan_state.h"
+
 namespace kws {
 namespace {
 
@@ -31,6 +33,99 @@ BlockMasks classify_portable(const SkipPlan& plan, const std::uint8_t* block) {
     masks.stops |= std::uint64_t{classes[byte] != ordinary_byte} << i;
   }
   return masks;
+}
+
+std::size_t lowest_bit(std::uint64_t bits) {
+  return static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+std::size_t highest_bit(std::uint64_t bits) {
+  return static_cast<std::size_t>(63 - __builtin_clzll(bits));
+}
+
+// The line-block run over one block routine. Inlined into each routine's
+// own function, so the AVX2 one is compiled for AVX2 as a whole.
+template <BlockRoutine classify>
+inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
+                            std::size_t end, LineBlocks& run) {
+  const ByteTable& classes = *plan.classes;
+  std::size_t position = run.position;
+  while (position + block_size < end) {
+    const BlockMasks masks = classify(plan, data + position);
+    const std::uint64_t line_ends = masks.cr | masks.lf;
+    for (std::uint64_t others = masks.stops & ~line_ends; others != 0;
+         others &= others - 1) {
+      if (classes[data[position + lowest_bit(others)]] != ordinary_byte) {
+        run.position = position;
+        return;
+      }
+    }
+    // The bytes that may be the second of a CR LF or LF CR pair. Where two
+    // such bytes stand side by side, which pairs form depends on the bytes
+    // before: the byte by byte walk takes that block.
+    const std::uint64_t seconds =
+        ((masks.cr << 1) & masks.lf) | ((masks.lf << 1) & masks.cr);
+    if ((seconds & (seconds << 1)) != 0) break;
+    // Every other line-end byte begins a line end.
+    const std::uint64_t firsts = line_ends & ~seconds;
+    // An ordinary byte at the threshold would run the look-ahead; lines
+    // that begin in the block are shorter than the block.
+    const std::size_t first_end = firsts == 0 ? block_size : lowest_bit(firsts);
+    if (position + first_end > run.threshold) break;
+    if (firsts == 0) {
+      position += block_size;
+      continue;
+    }
+    std::uint64_t pairs = (seconds >> 1) & firsts;
+    std::size_t next = position + block_size;
+    // The byte behind the block may end the block's last line end.
+    const std::uint8_t after = data[next];
+    if ((firsts >> 63) != 0 && classes[after] == line_end_byte &&
+        after != data[next - 1]) {
+      pairs |= std::uint64_t{1} << 63;
+      ++next;
+    }
+    const std::size_t last_end = highest_bit(firsts);
+    const std::size_t last = position + last_end + ((pairs >> last_end) & 1U);
+    run.lines += static_cast<std::uint64_t>(__builtin_popcountll(firsts));
+    run.line_start = last + 1;
+    run.threshold = last + 1 + break_distance;
+    if (run.one_block) {
+      run.block = position;
+      run.firsts = firsts;
+      run.pairs = pairs;
+      run.position = next;
+      return;
+    }
+    position = next;
+  }
+  run.position = position;
+}
+
+template <BlockRoutine classify>
+inline std::size_t find_stop_with(const SkipPlan& plan,
+                                  const std::uint8_t* data,
+                                  std::size_t position, std::size_t limit) {
+  const ByteTable& classes = *plan.classes;
+  for (; position < limit; position += block_size) {
+    std::uint64_t stops = classify(plan, data + position).stops;
+    for (; stops != 0; stops &= stops - 1) {
+      const std::size_t at = position + lowest_bit(stops);
+      if (at >= limit) return limit;
+      if (classes[data[at]] != ordinary_byte) return at;
+    }
+  }
+  return limit;
+}
+
+void take_lines_portable(const SkipPlan& plan, const std::uint8_t* data,
+                         std::size_t end, LineBlocks& run) {
+  take_lines_with<classify_portable>(plan, data, end, run);
+}
+
+std::size_t find_stop_portable(const SkipPlan& plan, const std::uint8_t* data,
+                               std::size_t position, std::size_t limit) {
+  return find_stop_with<classify_portable>(plan, data, position, limit);
 }
 
 #if defined(__x86_64__)
@@ -146,6 +241,28 @@ void plan_nibbles(SkipPlan& plan, const ByteTable& classes) {
   }
 }
 
+void take_lines_sse2(const SkipPlan& plan, const std::uint8_t* data,
+                     std::size_t end, LineBlocks& run) {
+  take_lines_with<classify_sse2>(plan, data, end, run);
+}
+
+std::size_t find_stop_sse2(const SkipPlan& plan, const std::uint8_t* data,
+                           std::size_t position, std::size_t limit) {
+  return find_stop_with<classify_sse2>(plan, data, position, limit);
+}
+
+__attribute__((target("avx2"), flatten)) void take_lines_avx2(
+    const SkipPlan& plan, const std::uint8_t* data, std::size_t end,
+    LineBlocks& run) {
+  take_lines_with<classify_avx2>(plan, data, end, run);
+}
+
+__attribute__((target("avx2"), flatten)) std::size_t find_stop_avx2(
+    const SkipPlan& plan, const std::uint8_t* data, std::size_t position,
+    std::size_t limit) {
+  return find_stop_with<classify_avx2>(plan, data, position, limit);
+}
+
 #endif
 
 void plan_pairs(SkipPlan& plan, const SearchSettings& settings,
@@ -204,6 +321,8 @@ SkipPlan compile_skip_plan(const SearchSettings& settings, const Tables& tables,
   if (wanted == ScanRoutine::reference) return plan;
   plan.routine = ScanRoutine::portable;
   plan.classify = classify_portable;
+  plan.take_lines = take_lines_portable;
+  plan.find_stop = find_stop_portable;
 #if defined(__x86_64__)
   const bool sse2_fits = plan_sse2_tests(plan, tables.first_char_class);
   plan_nibbles(plan, tables.first_char_class);
@@ -214,9 +333,13 @@ SkipPlan compile_skip_plan(const SearchSettings& settings, const Tables& tables,
   if (wanted == ScanRoutine::avx2 && routine_available(ScanRoutine::avx2)) {
     plan.routine = ScanRoutine::avx2;
     plan.classify = classify_avx2;
+    plan.take_lines = take_lines_avx2;
+    plan.find_stop = find_stop_avx2;
   } else if (wanted == ScanRoutine::sse2 && sse2_fits) {
     plan.routine = ScanRoutine::sse2;
     plan.classify = classify_sse2;
+    plan.take_lines = take_lines_sse2;
+    plan.find_stop = find_stop_sse2;
   }
 #endif
   return plan;

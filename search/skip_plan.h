@@ -27,14 +27,40 @@ struct BlockMasks {
   std::uint64_t stops = 0;
 };
 
+// A run of whole blocks that hold only ordinary bytes and line ends, no
+// line of them reaching the break threshold.
+struct LineBlocks {
+  std::size_t position = 0;    // in: where to begin; out: where it stopped
+  std::size_t threshold = 0;   // in and out: the break threshold
+  std::uint64_t lines = 0;     // out: the line ends taken
+  std::size_t line_start = 0;  // out: the start of the last line begun
+  // With one_block set, the run stops after the first block holding a line
+  // end and tells where they are: bit i of `firsts` for a line end that
+  // begins at block + i, and of `pairs` when it is two bytes long.
+  bool one_block = false;
+  std::size_t block = 0;
+  std::uint64_t firsts = 0;
+  std::uint64_t pairs = 0;
+};
+
 struct SkipPlan;
 using BlockRoutine = BlockMasks (*)(const SkipPlan& plan,
                                     const std::uint8_t* block);
+// Takes line blocks from run.position on while a block and the byte behind
+// it lie before `end`.
+using LineRoutine = void (*)(const SkipPlan& plan, const std::uint8_t* data,
+                             std::size_t end, LineBlocks& run);
+// The first byte in [position, limit) whose class is not ordinary, or limit.
+using StopRoutine = std::size_t (*)(const SkipPlan& plan,
+                                    const std::uint8_t* data,
+                                    std::size_t position, std::size_t limit);
 
 // The tables of the block routines and of the pair filter; built once.
 struct SkipPlan {
   ScanRoutine routine = ScanRoutine::reference;  // what was chosen
   BlockRoutine classify = nullptr;
+  LineRoutine take_lines = nullptr;
+  StopRoutine find_stop = nullptr;
   const ByteTable* classes = nullptr;  // first_char_class
   // The SSE2 routine's tests: a byte stops where (byte | or_mask) == value.
   std::array<std::uint8_t, 8> or_masks{};
