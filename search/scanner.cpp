@@ -206,23 +206,21 @@ void Scanner::scan_pass_fast() {
       if (scan.file_done) break;
       continue;
     }
-    position = take_line_blocks(position);
-    const std::size_t limit = std::min(break_threshold_, scan.pass_limit);
-    if (position >= limit) continue;
-    position = plan_.find_stop(plan_, scan.scan_buffer.data(), position, limit);
-    if (position >= limit) continue;
-    // Where no string can begin by the first two bytes, trying them would
-    // fail and (without option h) change nothing.
-    if (plan_.pair_filter &&
-        classes[scan.scan_buffer[position]] == candidate_byte) {
+    bool at_stop = false;
+    position = take_line_blocks(position, at_stop);
+    if (!at_stop) {
+      const std::size_t limit = std::min(break_threshold_, scan.pass_limit);
+      if (position >= limit) continue;
+      position =
+          plan_.find_stop(plan_, scan.scan_buffer.data(), position, limit);
+      if (position >= limit) continue;
+    }
+    if (classes[scan.scan_buffer[position]] == candidate_byte &&
+        candidate_passes(plan_, scan.scan_buffer.data(), scan.data_length,
+                         position)) {
       listing_.check_interrupt();
-      const bool after_word = settings_.word_only && position > 0 &&
-                              tables_.word_char[scan.scan_buffer[position - 1]];
-      if (after_word || !pair_may_match(plan_, scan.scan_buffer.data(),
-                                        scan.data_length, position)) {
-        ++position;
-        continue;
-      }
+      ++position;
+      continue;
     }
     position = step(position);
     if (scan.file_done) break;
@@ -230,7 +228,7 @@ void Scanner::scan_pass_fast() {
   scan_position_ = position;
 }
 
-std::size_t Scanner::take_line_blocks(std::size_t position) {
+std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
   ScanState& scan = *scan_;
   // Ctrl-C is looked at between runs of this many bytes.
   constexpr std::size_t poll_distance = 4096;
@@ -243,6 +241,7 @@ std::size_t Scanner::take_line_blocks(std::size_t position) {
     run.lines = 0;
     plan_.take_lines(plan_, scan.scan_buffer.data(), end, run);
     listing_.check_interrupt();
+    at_stop = run.at_stop;
     if (run.lines == 0) return run.position;
     if (!keep_history_) {
       // Only the window mode reads the lines before the current one.
@@ -255,6 +254,7 @@ std::size_t Scanner::take_line_blocks(std::size_t position) {
       ++scan.line_counter;
       begin_line(run.block + at + ((run.pairs >> at) & 1U) + 1);
     }
+    if (at_stop) return run.position;
   }
 }
 

@@ -59,9 +59,10 @@ class Scanner {
   // Tries the strings at the candidate `position`; returns the next one.
   std::size_t candidate(std::size_t position);
   // Takes whole blocks of ordinary bytes and line ends from `position` on,
-  // while no line in them reaches the break threshold; returns where it
+  // while no line in them reaches the break threshold, and the line ends
+  // before a NUL or candidate (`at_stop` then set); returns where it
   // stopped.
-  std::size_t take_line_blocks(std::size_t position);
+  std::size_t take_line_blocks(std::size_t position, bool& at_stop);
   // Handles a line end at `position`; returns the position after it.
   std::size_t line_end(std::size_t position);
   // Makes the line starting at `start` the current one, numbered by

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "matcher.h"
 #include "scan_state.h"
 
 namespace kws {
@@ -50,15 +51,30 @@ inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
                             std::size_t end, LineBlocks& run) {
   const ByteTable& classes = *plan.classes;
   std::size_t position = run.position;
+  run.at_stop = false;
   while (position + block_size < end) {
-    const BlockMasks masks = classify(plan, data + position);
-    const std::uint64_t line_ends = masks.cr | masks.lf;
+    BlockMasks masks = classify(plan, data + position);
+    std::uint64_t line_ends = masks.cr | masks.lf;
+    // A NUL or a candidate that must be tried ends the run; the line ends
+    // before it are taken first.
+    std::size_t stop = block_size;
     for (std::uint64_t others = masks.stops & ~line_ends; others != 0;
          others &= others - 1) {
-      if (classes[data[position + lowest_bit(others)]] != ordinary_byte) {
-        run.position = position;
-        return;
+      const std::size_t at = lowest_bit(others);
+      const std::uint8_t byte_class = classes[data[position + at]];
+      if (byte_class == ordinary_byte) continue;
+      // A candidate passed over counts as an ordinary byte below, which
+      // only makes the threshold test stricter.
+      if (byte_class == candidate_byte &&
+          candidate_passes(plan, data, end, position + at)) {
+        continue;
       }
+      stop = at;
+      const std::uint64_t before = (std::uint64_t{1} << at) - 1;
+      masks.cr &= before;
+      masks.lf &= before;
+      line_ends &= before;
+      break;
     }
     // The bytes that may be the second of a CR LF or LF CR pair. Where two
     // such bytes stand side by side, which pairs form depends on the bytes
@@ -70,18 +86,22 @@ inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
     const std::uint64_t firsts = line_ends & ~seconds;
     // An ordinary byte at the threshold would run the look-ahead; lines
     // that begin in the block are shorter than the block.
-    const std::size_t first_end = firsts == 0 ? block_size : lowest_bit(firsts);
+    const std::size_t first_end = firsts == 0 ? stop : lowest_bit(firsts);
     if (position + first_end > run.threshold) break;
     if (firsts == 0) {
-      position += block_size;
+      position += stop;
+      if (stop < block_size) {
+        run.at_stop = true;
+        break;
+      }
       continue;
     }
     std::uint64_t pairs = (seconds >> 1) & firsts;
-    std::size_t next = position + block_size;
+    std::size_t next = position + stop;
     // The byte behind the block may end the block's last line end.
     const std::uint8_t after = data[next];
-    if ((firsts >> 63) != 0 && classes[after] == line_end_byte &&
-        after != data[next - 1]) {
+    if (stop == block_size && (firsts >> 63) != 0 &&
+        classes[after] == line_end_byte && after != data[next - 1]) {
       pairs |= std::uint64_t{1} << 63;
       ++next;
     }
@@ -90,7 +110,8 @@ inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
     run.lines += static_cast<std::uint64_t>(__builtin_popcountll(firsts));
     run.line_start = last + 1;
     run.threshold = last + 1 + break_distance;
-    if (run.one_block) {
+    run.at_stop = stop < block_size;
+    if (run.one_block || run.at_stop) {
       run.block = position;
       run.firsts = firsts;
       run.pairs = pairs;
@@ -293,6 +314,19 @@ void plan_pairs(SkipPlan& plan, const SearchSettings& settings,
 
 }  // namespace
 
+bool candidate_passes(const SkipPlan& plan, const std::uint8_t* data,
+                      std::size_t length, std::size_t position) {
+  if (!plan.pair_filter) return false;
+  // Option w tries nothing after a word character.
+  if (plan.settings->word_only && position > 0 &&
+      plan.tables->word_char[data[position - 1]]) {
+    return true;
+  }
+  if (!pair_may_match(plan, data, length, position)) return true;
+  return !some_string_matches(*plan.settings, *plan.tables, data, length,
+                              position);
+}
+
 bool routine_available(ScanRoutine routine) {
   switch (routine) {
     case ScanRoutine::reference:
@@ -317,6 +351,8 @@ SkipPlan compile_skip_plan(const SearchSettings& settings, const Tables& tables,
                            ScanRoutine wanted) {
   SkipPlan plan;
   plan.classes = &tables.first_char_class;
+  plan.settings = &settings;
+  plan.tables = &tables;
   plan_pairs(plan, settings, tables);
   if (wanted == ScanRoutine::reference) return plan;
   plan.routine = ScanRoutine::portable;

@@ -22,8 +22,9 @@ inline constexpr std::size_t block_size = 64;
 struct BlockMasks {
   std::uint64_t cr = 0;  // exactly the CR bytes
   std::uint64_t lf = 0;  // exactly the LF bytes
-  // Every byte whose class is not ordinary, and possibly some ordinary ones
-  // (the caller confirms against first_char_class).
+  // Every line end and NUL, every candidate that the pair filter (where the
+  // routine applies it) lets through, and possibly some ordinary bytes (the
+  // caller confirms against first_char_class).
   std::uint64_t stops = 0;
 };
 
@@ -41,6 +42,8 @@ struct LineBlocks {
   std::size_t block = 0;
   std::uint64_t firsts = 0;
   std::uint64_t pairs = 0;
+  // Out: the run stopped at a NUL or a candidate, the lines before it taken.
+  bool at_stop = false;
 };
 
 struct SkipPlan;
@@ -62,6 +65,8 @@ struct SkipPlan {
   LineRoutine take_lines = nullptr;
   StopRoutine find_stop = nullptr;
   const ByteTable* classes = nullptr;  // first_char_class
+  const SearchSettings* settings = nullptr;
+  const Tables* tables = nullptr;
   // The SSE2 routine's tests: a byte stops where (byte | or_mask) == value.
   std::array<std::uint8_t, 8> or_masks{};
   std::array<std::uint8_t, 8> values{};
@@ -70,6 +75,12 @@ struct SkipPlan {
   // its low and its high nibble share a bit.
   std::array<std::uint8_t, 16> low_nibbles{};
   std::array<std::uint8_t, 16> high_nibbles{};
+  // The same for the pair filter, a bit for each string (two share one
+  // past eight): the first byte's bits, and the second byte's.
+  std::array<std::uint8_t, 16> first_low{};
+  std::array<std::uint8_t, 16> first_high{};
+  std::array<std::uint8_t, 16> second_low{};
+  std::array<std::uint8_t, 16> second_high{};
   // The pair filter: the slots a first byte and a second byte can start.
   // Unused under option h, where trying a string changes the data.
   bool pair_filter = false;
@@ -97,5 +108,10 @@ inline bool pair_may_match(const SkipPlan& plan, const std::uint8_t* data,
                                    : plan.single_slots;
   return (first & second) != 0;
 }
+
+// Whether the candidate at `position` may be passed over as if it were an
+// ordinary byte: trying it fails and changes nothing. Never under option h.
+bool candidate_passes(const SkipPlan& plan, const std::uint8_t* data,
+                      std::size_t length, std::size_t position);
 
 }  // namespace kws
