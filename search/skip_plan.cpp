@@ -214,6 +214,60 @@ __attribute__((target("avx2"))) BlockMasks classify_avx2(
   return masks;
 }
 
+__attribute__((target("avx2"))) __m256i nibble_table(
+    const std::array<std::uint8_t, 16>& entries) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
+}
+
+// The entries of `low` and `high` for each byte's nibbles, ANDed.
+__attribute__((target("avx2"))) __m256i nibble_lookup(__m256i bytes,
+                                                      __m256i low,
+                                                      __m256i high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+      _mm256_shuffle_epi8(
+          high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+}
+
+// With the pair filter: a candidate stops only where its byte and the byte
+// after it may both fit one string (a bit of the nibble tables stands for
+// strings k and k + 8); NULs and line ends always stop.
+__attribute__((target("avx2"))) BlockMasks classify_avx2_pairs(
+    const SkipPlan& plan, const std::uint8_t* block) {
+  const __m256i first_low = nibble_table(plan.first_low);
+  const __m256i first_high = nibble_table(plan.first_high);
+  const __m256i second_low = nibble_table(plan.second_low);
+  const __m256i second_high = nibble_table(plan.second_high);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(cr));
+  const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(lf));
+  BlockMasks masks;
+  for (unsigned half = 0; half < 2; ++half) {
+    const std::uint8_t* at = block + 32 * half;
+    const __m256i bytes =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i next =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i first = nibble_lookup(bytes, first_low, first_high);
+    const __m256i second = nibble_lookup(next, second_low, second_high);
+    const __m256i crs = _mm256_cmpeq_epi8(bytes, cr_bytes);
+    const __m256i lfs = _mm256_cmpeq_epi8(bytes, lf_bytes);
+    const __m256i nuls = _mm256_cmpeq_epi8(bytes, zero);
+    const __m256i unfit =
+        _mm256_cmpeq_epi8(_mm256_and_si256(first, second), zero);
+    const __m256i always = _mm256_or_si256(_mm256_or_si256(crs, lfs), nuls);
+    const unsigned shift = 32 * half;
+    const std::uint64_t fits =
+        ~bits_of(_mm256_movemask_epi8(unfit)) & 0xFFFFFFFFU;
+    masks.cr |= bits_of(_mm256_movemask_epi8(crs)) << shift;
+    masks.lf |= bits_of(_mm256_movemask_epi8(lfs)) << shift;
+    masks.stops |= (bits_of(_mm256_movemask_epi8(always)) | fits) << shift;
+  }
+  return masks;
+}
+
 // The SSE2 tests for every stop byte but CR and LF, which it finds anyway:
 // a letter whose other case also stops takes one test for both. False when
 // more tests would be needed than the routine holds.
@@ -282,6 +336,40 @@ __attribute__((target("avx2"), flatten)) std::size_t find_stop_avx2(
     const SkipPlan& plan, const std::uint8_t* data, std::size_t position,
     std::size_t limit) {
   return find_stop_with<classify_avx2>(plan, data, position, limit);
+}
+
+__attribute__((target("avx2"), flatten)) void take_lines_avx2_pairs(
+    const SkipPlan& plan, const std::uint8_t* data, std::size_t end,
+    LineBlocks& run) {
+  take_lines_with<classify_avx2_pairs>(plan, data, end, run);
+}
+
+__attribute__((target("avx2"), flatten)) std::size_t find_stop_avx2_pairs(
+    const SkipPlan& plan, const std::uint8_t* data, std::size_t position,
+    std::size_t limit) {
+  return find_stop_with<classify_avx2_pairs>(plan, data, position, limit);
+}
+
+// The pair filter's nibble tables, from the slot masks.
+void plan_pair_nibbles(SkipPlan& plan) {
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const unsigned low = b & 15U;
+    const unsigned high = b >> 4;
+    const unsigned firsts = plan.first_slots[byte];
+    const auto first = static_cast<std::uint8_t>(
+        (*plan.classes)[byte] == candidate_byte ? (firsts | firsts >> 8) : 0);
+    plan.first_low[low] =
+        static_cast<std::uint8_t>(plan.first_low[low] | first);
+    plan.first_high[high] =
+        static_cast<std::uint8_t>(plan.first_high[high] | first);
+    const unsigned seconds = plan.second_slots[byte];
+    const auto second = static_cast<std::uint8_t>(seconds | seconds >> 8);
+    plan.second_low[low] =
+        static_cast<std::uint8_t>(plan.second_low[low] | second);
+    plan.second_high[high] =
+        static_cast<std::uint8_t>(plan.second_high[high] | second);
+  }
 }
 
 #endif
@@ -371,6 +459,12 @@ SkipPlan compile_skip_plan(const SearchSettings& settings, const Tables& tables,
     plan.classify = classify_avx2;
     plan.take_lines = take_lines_avx2;
     plan.find_stop = find_stop_avx2;
+    if (plan.pair_filter) {
+      plan_pair_nibbles(plan);
+      plan.classify = classify_avx2_pairs;
+      plan.take_lines = take_lines_avx2_pairs;
+      plan.find_stop = find_stop_avx2_pairs;
+    }
   } else if (wanted == ScanRoutine::sse2 && sse2_fits) {
     plan.routine = ScanRoutine::sse2;
     plan.classify = classify_sse2;
