@@ -50,8 +50,13 @@ template <BlockRoutine classify>
 inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
                             std::size_t end, LineBlocks& run) {
   const ByteTable& classes = *plan.classes;
+  // Kept in locals: stores through `run` inside the loop would make the
+  // compiler load the plan's tables again for every block.
   std::size_t position = run.position;
-  run.at_stop = false;
+  std::size_t threshold = run.threshold;
+  std::size_t line_start = run.line_start;
+  std::uint64_t lines = run.lines;
+  bool at_stop = false;
   while (position + block_size < end) {
     BlockMasks masks = classify(plan, data + position);
     std::uint64_t line_ends = masks.cr | masks.lf;
@@ -87,40 +92,41 @@ inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
     // An ordinary byte at the threshold would run the look-ahead; lines
     // that begin in the block are shorter than the block.
     const std::size_t first_end = firsts == 0 ? stop : lowest_bit(firsts);
-    if (position + first_end > run.threshold) break;
+    if (position + first_end > threshold) break;
+    at_stop = stop < block_size;
     if (firsts == 0) {
       position += stop;
-      if (stop < block_size) {
-        run.at_stop = true;
-        break;
-      }
+      if (at_stop) break;
       continue;
     }
     std::uint64_t pairs = (seconds >> 1) & firsts;
     std::size_t next = position + stop;
     // The byte behind the block may end the block's last line end.
     const std::uint8_t after = data[next];
-    if (stop == block_size && (firsts >> 63) != 0 &&
-        classes[after] == line_end_byte && after != data[next - 1]) {
+    if (!at_stop && (firsts >> 63) != 0 && classes[after] == line_end_byte &&
+        after != data[next - 1]) {
       pairs |= std::uint64_t{1} << 63;
       ++next;
     }
     const std::size_t last_end = highest_bit(firsts);
     const std::size_t last = position + last_end + ((pairs >> last_end) & 1U);
-    run.lines += static_cast<std::uint64_t>(__builtin_popcountll(firsts));
-    run.line_start = last + 1;
-    run.threshold = last + 1 + break_distance;
-    run.at_stop = stop < block_size;
-    if (run.one_block || run.at_stop) {
+    lines += static_cast<std::uint64_t>(__builtin_popcountll(firsts));
+    line_start = last + 1;
+    threshold = line_start + break_distance;
+    if (run.one_block || at_stop) {
       run.block = position;
       run.firsts = firsts;
       run.pairs = pairs;
-      run.position = next;
-      return;
+      position = next;
+      break;
     }
     position = next;
   }
   run.position = position;
+  run.threshold = threshold;
+  run.line_start = line_start;
+  run.lines = lines;
+  run.at_stop = at_stop;
 }
 
 template <BlockRoutine classify>
