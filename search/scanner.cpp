@@ -81,8 +81,7 @@ Scanner::Scanner(const SearchSettings& settings, const Tables& tables,
       hits_(settings, tables, listing, and_window_),
       scan_(std::make_unique<ScanState>()),
       plan_(compile_skip_plan(settings, tables, routine)),
-      keep_history_(routine == ScanRoutine::reference ||
-                    (settings.window_search && !settings.whole_document)) {
+      keep_history_(settings.window_search && !settings.whole_document) {
   path_.reserve(4096);
   header_.reserve(4096 + header_lead.size());
 }
@@ -244,7 +243,8 @@ std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
     at_stop = run.at_stop;
     if (run.lines == 0) return run.position;
     if (!keep_history_) {
-      // Only the window mode reads the lines before the current one.
+      // Only the window mode reads the lines before the current one: the
+      // others see the last line of the run alone.
       scan.line_counter += run.lines;
       begin_line(run.line_start);
       return run.position;
@@ -283,10 +283,7 @@ std::size_t Scanner::line_end(std::size_t position) {
 
 void Scanner::begin_line(std::size_t start) {
   ScanState& scan = *scan_;
-  if (keep_history_) {
-    std::move(scan.line_history.begin() + 1, scan.line_history.end(),
-              scan.line_history.begin());
-  }
+  scan.line_history.push();
   line_record& line = scan.current();
   line = line_record{};
   line.start = start;

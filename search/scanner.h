@@ -84,7 +84,7 @@ class Scanner {
   std::unique_ptr<ScanState> scan_;  // set up once; 28 KiB is not stack-sized
   SkipPlan plan_;
   // The older records of line_history are read only by the window mode;
-  // the fast scanner keeps them for it alone.
+  // the fast scanner's block runs keep them for it alone.
   bool keep_history_ = true;
   WindowState window_;
   std::string path_;
