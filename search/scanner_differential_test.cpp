@@ -40,7 +40,7 @@ std::string first_difference(const ScanOutcome& expected,
 // through one scanner in turn with reads of 1, 7 or 4093 bytes; checks that
 // each wrote what the reference wrote with whole reads and returns that.
 ScanOutcome check_case(const ScanCase& scan_case, std::size_t turn) {
-  const ScanOutcome expected =
+  ScanOutcome expected =
       testing::run_scan_case(scan_case, ScanRoutine::reference, whole);
   const std::vector<ScanRoutine> fast = testing::fast_routines();
   struct Run {
@@ -48,6 +48,7 @@ ScanOutcome check_case(const ScanCase& scan_case, std::size_t turn) {
     std::size_t chunk;
   };
   std::vector<Run> runs;
+  runs.reserve(fast.size() + 1);
   for (const ScanRoutine routine : fast) runs.push_back({routine, whole});
   const std::size_t short_reads[] = {1, 7, 4093};
   const ScanRoutine routine = turn % (fast.size() + 1) == fast.size()

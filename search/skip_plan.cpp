@@ -165,7 +165,7 @@ BlockMasks classify_sse2(const SkipPlan& plan, const std::uint8_t* block) {
   const __m128i cr_bytes = _mm_set1_epi8(static_cast<char>(cr));
   const __m128i lf_bytes = _mm_set1_epi8(static_cast<char>(lf));
   BlockMasks masks;
-  for (unsigned part = 0; part < 4; ++part) {
+  for (std::size_t part = 0; part < 4; ++part) {
     const __m128i bytes =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
     const __m128i crs = _mm_cmpeq_epi8(bytes, cr_bytes);
@@ -179,7 +179,7 @@ BlockMasks classify_sse2(const SkipPlan& plan, const std::uint8_t* block) {
       stops = _mm_or_si128(stops,
                            _mm_cmpeq_epi8(_mm_or_si128(bytes, or_mask), value));
     }
-    const unsigned shift = 16 * part;
+    const auto shift = static_cast<unsigned>(16 * part);
     masks.cr |= bits_of(_mm_movemask_epi8(crs)) << shift;
     masks.lf |= bits_of(_mm_movemask_epi8(lfs)) << shift;
     masks.stops |= bits_of(_mm_movemask_epi8(stops)) << shift;
@@ -198,7 +198,7 @@ __attribute__((target("avx2"))) BlockMasks classify_avx2(
   const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(cr));
   const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(lf));
   BlockMasks masks;
-  for (unsigned half = 0; half < 2; ++half) {
+  for (std::size_t half = 0; half < 2; ++half) {
     const __m256i bytes =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * half));
     const __m256i low = _mm256_and_si256(bytes, nibble);
@@ -206,7 +206,7 @@ __attribute__((target("avx2"))) BlockMasks classify_avx2(
     const __m256i shared =
         _mm256_and_si256(_mm256_shuffle_epi8(low_table, low),
                          _mm256_shuffle_epi8(high_table, high));
-    const unsigned shift = 32 * half;
+    const auto shift = static_cast<unsigned>(32 * half);
     const std::uint64_t clear =
         bits_of(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, zero)));
     masks.stops |= (~clear & 0xFFFFFFFFU) << shift;
@@ -250,7 +250,7 @@ __attribute__((target("avx2"))) BlockMasks classify_avx2_pairs(
   const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(cr));
   const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(lf));
   BlockMasks masks;
-  for (unsigned half = 0; half < 2; ++half) {
+  for (std::size_t half = 0; half < 2; ++half) {
     const std::uint8_t* at = block + 32 * half;
     const __m256i bytes =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -264,7 +264,7 @@ __attribute__((target("avx2"))) BlockMasks classify_avx2_pairs(
     const __m256i unfit =
         _mm256_cmpeq_epi8(_mm256_and_si256(first, second), zero);
     const __m256i always = _mm256_or_si256(_mm256_or_si256(crs, lfs), nuls);
-    const unsigned shift = 32 * half;
+    const auto shift = static_cast<unsigned>(32 * half);
     const std::uint64_t fits =
         ~bits_of(_mm256_movemask_epi8(unfit)) & 0xFFFFFFFFU;
     masks.cr |= bits_of(_mm256_movemask_epi8(crs)) << shift;
@@ -422,23 +422,12 @@ bool candidate_passes(const SkipPlan& plan, const std::uint8_t* data,
 }
 
 bool routine_available(ScanRoutine routine) {
-  switch (routine) {
-    case ScanRoutine::reference:
-    case ScanRoutine::portable:
-    case ScanRoutine::best:
-      return true;
 #if defined(__x86_64__)
-    case ScanRoutine::sse2:
-      return true;
-    case ScanRoutine::avx2:
-      return __builtin_cpu_supports("avx2") != 0;
+  if (routine == ScanRoutine::avx2) return __builtin_cpu_supports("avx2") != 0;
+  return true;
 #else
-    case ScanRoutine::sse2:
-    case ScanRoutine::avx2:
-      return false;
+  return routine != ScanRoutine::sse2 && routine != ScanRoutine::avx2;
 #endif
-  }
-  return false;
 }
 
 SkipPlan compile_skip_plan(const SearchSettings& settings, const Tables& tables,
