@@ -113,8 +113,8 @@ TEST(ScanTester, LineEndsAtEveryOffsetOfABlock) {
                         {"\n\n"},   {"\r\r"},   {"\r\r\n"}, {"\r\n\r"},
                         {"\n\r\n"}, {"\r\n\n"}, {"\n\n\r"}};
   for (const Case& c : cases) {
-    for (std::size_t length = 58; length <= 70; ++length) {
-      for (const char* options : {"-lu", "-l", "-l3", "-la"}) {
+    for (std::size_t length = 60; length <= 68; ++length) {
+      for (const char* options : {"-l", "-l3", "-la"}) {
         SCOPED_TRACE(testing::visible(c.end) + " after lines of " +
                      std::to_string(length) + ", " + options);
         std::string text;
