@@ -234,6 +234,7 @@ std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
   LineBlocks run;
   run.position = position;
   run.threshold = break_threshold_;
+  run.data_length = scan.data_length;
   run.one_block = keep_history_;
   const std::size_t end = std::min(scan.pass_limit, position + poll_distance);
   for (;;) {

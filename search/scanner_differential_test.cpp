@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scan_state.h"
 #include "testing/fakes.h"
 #include "testing/scan_tester.h"
 
@@ -156,6 +157,29 @@ TEST(ScanTester, LinesAroundTheBreakLength) {
       // A blank just before the line end is broken too, which only option
       // a can see: the copy of the line ends before it.
       scan_case.arguments = {"-la", "zed", "y ", "A.TXT"};
+      check_case(scan_case, 0);
+    }
+  }
+}
+
+// A string that begins before the pass limit and ends past it is found in
+// the first pass, wherever the blocks before it begin (a NUL restarts them).
+TEST(ScanTester, StringsAcrossThePassLimit) {
+  const std::string term = "abcdefghijklmnopqrstu";
+  const std::size_t limit = scan_buffer_size - pass_margin;
+  for (const std::size_t before : {2U, 11U, 20U}) {
+    for (std::size_t nul = 100; nul < 100 + block_size; ++nul) {
+      SCOPED_TRACE(std::to_string(before) + " bytes before the limit, a NUL " +
+                   std::to_string(nul) + " before");
+      std::string text;
+      while (text.size() + 41 < limit - before)
+        text += std::string(40, 'y') + "\n";
+      text += std::string(limit - before - text.size(), 'y');
+      text[limit - nul] = '\0';
+      text += term + "\n" + std::string(5000, 'z');
+      ScanCase scan_case;
+      scan_case.arguments = {"-l", term, "A.TXT"};
+      scan_case.files = {{"A.TXT", text}};
       check_case(scan_case, 0);
     }
   }

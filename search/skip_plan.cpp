@@ -71,7 +71,7 @@ inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
       // A candidate passed over counts as an ordinary byte below, which
       // only makes the threshold test stricter.
       if (byte_class == candidate_byte &&
-          candidate_passes(plan, data, end, position + at)) {
+          candidate_passes(plan, data, run.data_length, position + at)) {
         continue;
       }
       stop = at;

@@ -31,8 +31,11 @@ struct BlockMasks {
 // A run of whole blocks that hold only ordinary bytes and line ends, no
 // line of them reaching the break threshold.
 struct LineBlocks {
-  std::size_t position = 0;    // in: where to begin; out: where it stopped
-  std::size_t threshold = 0;   // in and out: the break threshold
+  std::size_t position = 0;   // in: where to begin; out: where it stopped
+  std::size_t threshold = 0;  // in and out: the break threshold
+  // In: the valid bytes of the data, which a string tried at a candidate
+  // may reach past the run's end.
+  std::size_t data_length = 0;
   std::uint64_t lines = 0;     // out: the line ends taken
   std::size_t line_start = 0;  // out: the start of the last line begun
   // With one_block set, the run stops after the first block holding a line
