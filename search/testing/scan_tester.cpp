@@ -63,7 +63,8 @@ std::string make_term(CaseRandom& random) {
   for (std::size_t a = 0; a < alternatives; ++a) {
     if (a > 0) term.push_back('/');
     std::size_t length = 1 + random.below(5);
-    if (random.chance(3)) length = 28 + random.below(6);
+    if (random.chance(10)) length = 10 + random.below(20);
+    if (random.chance(2)) length = 30 + random.below(4);
     for (std::size_t i = 0; i < length; ++i) {
       if (random.chance(4)) {
         term += "//";
@@ -167,6 +168,12 @@ void plant_at_edges(CaseRandom& random, const std::vector<std::string>& terms,
           edge - std::min(edge, random.below(piece.size() + 3));
       for (std::size_t i = 0; i < piece.size() && at + i < text.size(); ++i) {
         text[at + i] = piece[i];
+      }
+      // A NUL a little before makes the fast scanner's blocks begin
+      // anywhere relative to the edge.
+      const std::size_t nul = 64 + random.below(block_size + 64);
+      if (random.chance(50) && at > nul && at - nul < text.size()) {
+        text[at - nul] = '\0';
       }
     }
   }
