@@ -1,9 +1,27 @@
 // kws: sets up the real input and output and runs one search.
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "posix_io.h"
 #include "run.h"
+
+namespace {
+
+// KWS_SCANNER picks the scanner, for tests and measurements: "reference"
+// (byte by byte), "portable", "sse2" or "avx2"; anything else, or nothing,
+// the fastest this CPU runs.
+kws::ScanRoutine chosen_routine() {
+  const char* wanted = std::getenv("KWS_SCANNER");
+  const std::string_view name = wanted == nullptr ? "" : wanted;
+  if (name == "reference") return kws::ScanRoutine::reference;
+  if (name == "portable") return kws::ScanRoutine::portable;
+  if (name == "sse2") return kws::ScanRoutine::sse2;
+  if (name == "avx2") return kws::ScanRoutine::avx2;
+  return kws::ScanRoutine::best;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   kws::open_closed_standard_streams();
@@ -20,5 +38,5 @@ int main(int argc, char** argv) {
   kws::Platform platform{out,  err,         file,    directory,
                          keys, process_end, to_file, kws::stderr_is_terminal()};
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  return kws::run(arguments, platform);
+  return kws::run(arguments, platform, chosen_routine());
 }

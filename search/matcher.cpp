@@ -2,6 +2,7 @@
 #include "matcher.h"
 
 #include <array>
+#include <type_traits>
 
 #include "listing.h"
 
@@ -20,11 +21,13 @@ std::uint8_t fold(std::uint8_t c) {
 bool is_line_end(std::uint8_t c) { return c == cr || c == lf; }
 
 // Compares string `slot` with `data` from `position` on, `length` bytes
-// being valid; clears bit 7 of each compared byte under option h. Bytes
-// outside the data count as line ends when `outside_is_line_end` is set,
-// else they fail the string.
+// being valid; clears bit 7 of each compared byte under option h (data
+// that must not change is never compared under it). Bytes outside the data
+// count as line ends when `outside_is_line_end` is set, else they fail the
+// string.
+template <typename Byte>
 bool matches_at(const SearchSettings& settings, const Tables& tables, int slot,
-                std::uint8_t* data, std::size_t length, std::size_t position,
+                Byte* data, std::size_t length, std::size_t position,
                 bool outside_is_line_end) {
   const auto k = static_cast<std::size_t>(slot);
   const std::array<std::uint8_t, slot_size>& text =
@@ -37,8 +40,11 @@ bool matches_at(const SearchSettings& settings, const Tables& tables, int slot,
       continue;
     }
     if (s == period) continue;
-    std::uint8_t& byte = data[position + i];
-    if (settings.strip_high_bit) byte = static_cast<std::uint8_t>(byte & 0x7F);
+    std::uint8_t byte = data[position + i];
+    if (settings.strip_high_bit) {
+      byte = static_cast<std::uint8_t>(byte & 0x7F);
+      if constexpr (!std::is_const_v<Byte>) data[position + i] = byte;
+    }
     const std::uint8_t compared = settings.case_sensitive ? byte : fold(byte);
     if (compared != s) return false;
   }
@@ -60,6 +66,17 @@ int test_position(const SearchSettings& settings, const Tables& tables,
     }
   }
   return no_hit;
+}
+
+bool some_string_matches(const SearchSettings& settings, const Tables& tables,
+                         const std::uint8_t* data, std::size_t length,
+                         std::size_t position) {
+  for (int slot = 0; slot < tables.active_slots; ++slot) {
+    if (matches_at(settings, tables, slot, data, length, position, false)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::uint16_t all_strings_mask(const SearchSettings& settings,

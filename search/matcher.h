@@ -23,6 +23,12 @@ inline constexpr int no_hit = -1;
 int test_position(const SearchSettings& settings, const Tables& tables,
                   ScanState& scan, std::size_t position);
 
+// Whether test_position would find a string at `position` of `data`
+// (`length` bytes valid), without changing the data; not for option h.
+bool some_string_matches(const SearchSettings& settings, const Tables& tables,
+                         const std::uint8_t* data, std::size_t length,
+                         std::size_t position);
+
 // The group masks of every string present anywhere in `text`.
 std::uint16_t all_strings_mask(const SearchSettings& settings,
                                const Tables& tables, std::string_view text);

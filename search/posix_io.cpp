@@ -108,9 +108,14 @@ void FdSink::write_out(const char* bytes, std::size_t size) {
 
 void FdSink::check_reader() {
   if (error_ != 0) return;
-  struct stat status {};
-  if (fstat(fd_, &status) != 0) return;
-  if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode)) return;
+  // What the descriptor is does not change during the run: looked up once.
+  if (!kind_known_) {
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) return;
+    kind_known_ = true;
+    has_reader_ = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  }
+  if (!has_reader_) return;
   pollfd looking{fd_, POLLOUT, 0};
   // A pipe without a reader polls as an error, a closed socket as a hang-up.
   if (poll(&looking, 1, 0) > 0 && (looking.revents & (POLLERR | POLLHUP))) {

@@ -27,6 +27,8 @@ class FdSink final : public ByteSink {
   int fd_;
   bool buffered_;
   int error_ = 0;
+  bool kind_known_ = false;  // check_reader has looked at the descriptor
+  bool has_reader_ = false;  // it is a pipe or socket
   std::array<char, 65536> buffer_{};
   std::size_t used_ = 0;
 };

@@ -39,7 +39,8 @@ bool is_option(std::string_view argument) {
 
 }  // namespace
 
-int run(std::span<const std::string_view> arguments, Platform& platform) {
+int run(std::span<const std::string_view> arguments, Platform& platform,
+        ScanRoutine routine) {
   SearchSettings settings;
   settings.output_is_file = platform.stdout_is_file ? 1 : 0;
   Listing listing(settings, platform);
@@ -87,7 +88,7 @@ int run(std::span<const std::string_view> arguments, Platform& platform) {
   compute_all_mask(*tables);
 
   mark_line_ends(*tables);
-  Scanner scanner(settings, *tables, listing, platform.file);
+  Scanner scanner(settings, *tables, listing, platform.file, routine);
   search_file_list(arguments[specification], platform.directory, scanner,
                    listing);
   return listing.finish();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "io.h"
+#include "skip_plan.h"
 
 namespace kws {
 
@@ -14,7 +15,9 @@ inline constexpr std::size_t max_arguments = 14;
 // Runs one search over `arguments` (the command line without the program
 // name); returns the exit code of a normal end, 1 when the listing could not
 // be written. Rejected command lines, failures on a file and Ctrl-C end
-// through the platform's RunEnd instead.
-int run(std::span<const std::string_view> arguments, Platform& platform);
+// through the platform's RunEnd instead. `routine` picks the scanner; every
+// choice lists the same bytes.
+int run(std::span<const std::string_view> arguments, Platform& platform,
+        ScanRoutine routine = ScanRoutine::best);
 
 }  // namespace kws

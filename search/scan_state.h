@@ -21,6 +21,13 @@ inline constexpr std::size_t break_look_ahead = 59;
 inline constexpr std::size_t hit_reach = 105;
 inline constexpr std::size_t hit_line_size = 180;
 inline constexpr int history_size = 16;
+// Zero bytes behind scan_buffer that a block routine may read past the data.
+inline constexpr std::size_t scan_padding = 64;
+static_assert(pass_margin < carry_over_size,
+              "the bytes a pass leaves unscanned are carried over");
+static_assert(hit_reach < pass_margin && break_look_ahead < pass_margin,
+              "the bytes a step reaches past the pass limit are data");
+
 // What ScanState::break_cr holds while the scan has made no break ahead.
 inline constexpr std::size_t no_break = static_cast<std::size_t>(-1);
 
@@ -33,13 +40,44 @@ struct line_record {
   bool holds_line = false;       // false for the empty records of a new file
 };
 
+// The last history_size lines, oldest first, kept as a ring: a push moves
+// no record.
+class LineHistory {
+ public:
+  // The record `age` places from the oldest (0) to the newest
+  // (history_size - 1).
+  line_record& operator[](std::size_t age) {
+    return records_[(oldest_ + age) % count];
+  }
+  const line_record& operator[](std::size_t age) const {
+    return records_[(oldest_ + age) % count];
+  }
+  // Drops the oldest record; its place becomes the newest, for the caller
+  // to fill.
+  void push() { oldest_ = (oldest_ + 1) % count; }
+  // Sets every record to `record`.
+  void fill(const line_record& record) {
+    records_.fill(record);
+    oldest_ = 0;
+  }
+  // Every record, in no particular order.
+  line_record* begin() { return records_.data(); }
+  line_record* end() { return records_.data() + count; }
+
+ private:
+  static constexpr auto count = static_cast<std::size_t>(history_size);
+  std::array<line_record, count> records_{};
+  std::size_t oldest_ = 0;
+};
+
 struct ScanState {
-  std::array<std::uint8_t, scan_buffer_size> scan_buffer{};
+  // scan_buffer_size bytes of data, then scan_padding zero bytes.
+  std::array<std::uint8_t, scan_buffer_size + scan_padding> scan_buffer{};
   std::size_t data_length = 0;  // valid bytes at the front of scan_buffer
   std::size_t pass_limit = 0;   // where the current pass stops
   std::uint64_t line_counter = 1;
   // Oldest first; the newest record is the current line.
-  std::array<line_record, history_size> line_history{};
+  LineHistory line_history;
   bool file_done = false;  // a mode has finished the file early
   // Where the scan put a CR into an over-long line and has not reached it
   // yet, or no_break. Such a break is no line end of the file: the rest of

@@ -72,14 +72,16 @@ int count_binary_bytes(std::span<const std::uint8_t> bytes) {
 }
 
 Scanner::Scanner(const SearchSettings& settings, const Tables& tables,
-                 Listing& listing, FileSource& file)
+                 Listing& listing, FileSource& file, ScanRoutine routine)
     : settings_(settings),
       tables_(tables),
       listing_(listing),
       file_(file),
       and_window_(settings.span, tables.patterns, listing),
       hits_(settings, tables, listing, and_window_),
-      scan_(std::make_unique<ScanState>()) {
+      scan_(std::make_unique<ScanState>()),
+      plan_(compile_skip_plan(settings, tables, routine)),
+      keep_history_(settings.window_search && !settings.whole_document) {
   path_.reserve(4096);
   header_.reserve(4096 + header_lead.size());
 }
@@ -108,7 +110,11 @@ void Scanner::search_file(std::string_view path_prefix, std::string_view name) {
     return;
   }
   for (;;) {
-    scan_pass();
+    if (plan_.classify != nullptr) {
+      scan_pass_fast();
+    } else {
+      scan_pass();
+    }
     if (last_pass_ || scan_->file_done) break;
     refill();
   }
@@ -149,39 +155,109 @@ bool Scanner::looks_binary() const {
 
 void Scanner::scan_pass() {
   ScanState& scan = *scan_;
+  std::size_t position = scan_position_;
+  break_threshold_ = position + break_distance + 1;
+  while (position < scan.pass_limit) {
+    position = step(position);
+    if (scan.file_done) break;
+  }
+  scan_position_ = position;
+}
+
+std::size_t Scanner::step(std::size_t position) {
+  ScanState& scan = *scan_;
+  const std::uint8_t byte_class =
+      tables_.first_char_class[scan.scan_buffer[position]];
+  if (byte_class == ordinary_byte) {
+    if (position >= break_threshold_) break_long_line(position);
+    return position + 1;
+  }
+  listing_.check_interrupt();
+  if (byte_class == line_end_byte) return line_end(position);
+  if (byte_class == nul_byte) {
+    // A zero byte would cut a reported line short.
+    scan.scan_buffer[position] = 1;
+    return position + 1;
+  }
+  return candidate(position);
+}
+
+std::size_t Scanner::candidate(std::size_t position) {
+  ScanState& scan = *scan_;
+  const bool after_word = settings_.word_only && position > 0 &&
+                          tables_.word_char[scan.scan_buffer[position - 1]];
+  const int slot =
+      after_word ? no_hit : test_position(settings_, tables_, scan, position);
+  if (slot == no_hit) return position + 1;
+  return hits_.handle_hit(scan, window_, position, slot);
+}
+
+void Scanner::scan_pass_fast() {
+  ScanState& scan = *scan_;
   const ByteTable& classes = tables_.first_char_class;
   std::size_t position = scan_position_;
   break_threshold_ = position + break_distance + 1;
   while (position < scan.pass_limit) {
-    const std::uint8_t byte = scan.scan_buffer[position];
-    const std::uint8_t byte_class = classes[byte];
-    if (byte_class == ordinary_byte) {
-      if (position >= break_threshold_) break_long_line(position);
+    // A long line, a break the scan has made ahead, a window waiting for
+    // its balance: the byte by byte walk does what they need.
+    if (position >= break_threshold_ || scan.break_cr != no_break ||
+        window_.window_waiting) {
+      position = step(position);
+      if (scan.file_done) break;
+      continue;
+    }
+    bool at_stop = false;
+    position = take_line_blocks(position, at_stop);
+    if (!at_stop) {
+      const std::size_t limit = std::min(break_threshold_, scan.pass_limit);
+      if (position >= limit) continue;
+      position =
+          plan_.find_stop(plan_, scan.scan_buffer.data(), position, limit);
+      if (position >= limit) continue;
+    }
+    if (classes[scan.scan_buffer[position]] == candidate_byte &&
+        candidate_passes(plan_, scan.scan_buffer.data(), scan.data_length,
+                         position)) {
+      listing_.check_interrupt();
       ++position;
       continue;
     }
-    listing_.check_interrupt();
-    if (byte_class == line_end_byte) {
-      position = line_end(position);
-    } else if (byte_class == nul_byte) {
-      // A zero byte would cut a reported line short.
-      scan.scan_buffer[position] = 1;
-      ++position;
-    } else {
-      const bool after_word = settings_.word_only && position > 0 &&
-                              tables_.word_char[scan.scan_buffer[position - 1]];
-      const int slot = after_word
-                           ? no_hit
-                           : test_position(settings_, tables_, scan, position);
-      if (slot == no_hit) {
-        ++position;
-      } else {
-        position = hits_.handle_hit(scan, window_, position, slot);
-        if (scan.file_done) break;
-      }
-    }
+    position = step(position);
+    if (scan.file_done) break;
   }
   scan_position_ = position;
+}
+
+std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
+  ScanState& scan = *scan_;
+  // Ctrl-C is looked at between runs of this many bytes.
+  constexpr std::size_t poll_distance = 4096;
+  LineBlocks run;
+  run.position = position;
+  run.threshold = break_threshold_;
+  run.data_length = scan.data_length;
+  run.one_block = keep_history_;
+  const std::size_t end = std::min(scan.pass_limit, position + poll_distance);
+  for (;;) {
+    run.lines = 0;
+    plan_.take_lines(plan_, scan.scan_buffer.data(), end, run);
+    listing_.check_interrupt();
+    at_stop = run.at_stop;
+    if (run.lines == 0) return run.position;
+    if (!keep_history_) {
+      // Only the window mode reads the lines before the current one: the
+      // others see the last line of the run alone.
+      scan.line_counter += run.lines;
+      begin_line(run.line_start);
+      return run.position;
+    }
+    for (std::uint64_t firsts = run.firsts; firsts != 0; firsts &= firsts - 1) {
+      const auto at = static_cast<unsigned>(__builtin_ctzll(firsts));
+      ++scan.line_counter;
+      begin_line(run.block + at + ((run.pairs >> at) & 1U) + 1);
+    }
+    if (at_stop) return run.position;
+  }
 }
 
 std::size_t Scanner::line_end(std::size_t position) {
@@ -202,16 +278,20 @@ std::size_t Scanner::line_end(std::size_t position) {
   // The rest of a line the scan broke keeps its number, unless the break
   // stands just before the file's own line end.
   if (!made_by_scan || paired) ++scan.line_counter;
-  std::move(scan.line_history.begin() + 1, scan.line_history.end(),
-            scan.line_history.begin());
-  line_record& line = scan.current();
-  line = line_record{};
-  line.start = position + 1;
-  line.line_no = scan.line_counter;
-  line.holds_line = true;
-  break_threshold_ = position + break_distance + 1;
+  begin_line(position + 1);
   if (window_.window_waiting) and_window_.show_window(scan, window_);
   return position + 1;
+}
+
+void Scanner::begin_line(std::size_t start) {
+  ScanState& scan = *scan_;
+  scan.line_history.push();
+  line_record& line = scan.current();
+  line = line_record{};
+  line.start = start;
+  line.line_no = scan.line_counter;
+  line.holds_line = true;
+  break_threshold_ = start + break_distance;
 }
 
 void Scanner::break_long_line(std::size_t position) {
@@ -235,7 +315,6 @@ void Scanner::refill() {
   listing_.check_reader();
   std::uint8_t* buffer = scan.scan_buffer.data();
   std::memmove(buffer, buffer + refill_size, carry_over_size);
-  std::memset(buffer + carry_over_size, 0, refill_size);
   scan_position_ -= refill_size;
   // A break ahead of the scan lies in the carry-over, as the look-ahead
   // never reaches past the data.
@@ -247,6 +326,9 @@ void Scanner::refill() {
   }
   const std::size_t got = read_fully(buffer + carry_over_size, refill_size);
   scan.data_length = carry_over_size + got;
+  // Behind the data the buffer holds zero bytes, as before the first read.
+  std::memset(buffer + scan.data_length, 0,
+              scan_buffer_size - scan.data_length);
   last_pass_ = got < refill_size;
   scan.pass_limit =
       last_pass_ ? scan.data_length : scan.data_length - pass_margin;

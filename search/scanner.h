@@ -13,6 +13,7 @@
 #include "matcher.h"
 #include "scan_state.h"
 #include "settings.h"
+#include "skip_plan.h"
 #include "terms.h"
 
 namespace kws {
@@ -30,8 +31,11 @@ int count_binary_bytes(std::span<const std::uint8_t> bytes);
 
 class Scanner {
  public:
+  // `routine` picks the scanner: the reference walks every byte, the others
+  // skip ordinary bytes in blocks; both list the same bytes.
   Scanner(const SearchSettings& settings, const Tables& tables,
-          Listing& listing, FileSource& file);
+          Listing& listing, FileSource& file,
+          ScanRoutine routine = ScanRoutine::best);
 
   // Searches the file `name` of the directory `path_prefix` names.
   void search_file(std::string_view path_prefix, std::string_view name);
@@ -44,10 +48,26 @@ class Scanner {
   void start_file();
   // True when the first block looks binary.
   bool looks_binary() const;
-  // Walks the current pass up to its limit.
+  // Walks the current pass up to its limit, byte by byte.
   void scan_pass();
+  // Walks the current pass up to its limit, skipping in blocks what a byte
+  // by byte walk would only step over.
+  void scan_pass_fast();
+  // Takes the byte at `position` as the byte by byte walk does; returns
+  // the position of the next byte to take.
+  std::size_t step(std::size_t position);
+  // Tries the strings at the candidate `position`; returns the next one.
+  std::size_t candidate(std::size_t position);
+  // Takes whole blocks of ordinary bytes and line ends from `position` on,
+  // while no line in them reaches the break threshold, and the line ends
+  // before a NUL or candidate (`at_stop` then set); returns where it
+  // stopped.
+  std::size_t take_line_blocks(std::size_t position, bool& at_stop);
   // Handles a line end at `position`; returns the position after it.
   std::size_t line_end(std::size_t position);
+  // Makes the line starting at `start` the current one, numbered by
+  // line_counter.
+  void begin_line(std::size_t start);
   // Breaks an over-long line at the next blank in the look-ahead.
   void break_long_line(std::size_t position);
   // Moves the carry-over to the front and reads the next block.
@@ -62,6 +82,10 @@ class Scanner {
   AndWindow and_window_;
   HitHandler hits_;
   std::unique_ptr<ScanState> scan_;  // set up once; 28 KiB is not stack-sized
+  SkipPlan plan_;
+  // The older records of line_history are read only by the window mode;
+  // the fast scanner's block runs keep them for it alone.
+  bool keep_history_ = true;
   WindowState window_;
   std::string path_;
   std::string header_;

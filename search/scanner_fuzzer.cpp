@@ -1,7 +1,7 @@
 // Fuzzes the scan in all its modes: options, terms and file bytes come from
 // the fuzz input, and the run over two files of those bytes must list the
 // same (standard output, standard error, exit code) whatever the size of the
-// reads that bring the file in.
+// reads that bring the file in, and whichever scanner runs.
 //
 // Input layout: two bytes of option bits, one byte of window span, one byte
 // of repeats, one byte of read size, then up to four terms each ended by a
@@ -55,10 +55,10 @@ struct ScanListing {
   friend bool operator==(const ScanListing&, const ScanListing&) = default;
 };
 
-// How one run of the input is carried out. A second scanner, once there is
-// one, becomes a field here, so that both are run on the same input.
+// How one run of the input is carried out.
 struct ScanConfiguration {
   std::size_t read_size = whole_reads;
+  ScanRoutine routine = ScanRoutine::best;
 };
 
 std::string option_argument(std::uint8_t low, std::uint8_t high,
@@ -107,6 +107,7 @@ ScanListing run_one_configuration(const ScanInput& input,
   fake.add_file("first.txt", input.file);
   fake.add_file("second.txt", input.file);
   fake.file.chunk = configuration.read_size;
+  fake.routine = configuration.routine;
   ScanListing listing;
   listing.exit_code = fake.run(input.arguments);
   listing.out = std::move(fake.out.text);
@@ -117,11 +118,18 @@ ScanListing run_one_configuration(const ScanInput& input,
 void fuzz_scan(std::string_view bytes) {
   const ScanInput input = read_input(bytes);
   if (input.arguments.empty()) return;
-  const ScanListing whole = run_one_configuration(input, {whole_reads});
+  const ScanListing whole =
+      run_one_configuration(input, {whole_reads, ScanRoutine::reference});
   check(whole.exit_code == 0 || whole.exit_code == 1,
         "the run ends with 0 or 1");
-  const ScanListing chopped = run_one_configuration(input, {input.short_read});
+  const ScanListing chopped = run_one_configuration(
+      input, {input.short_read, ScanRoutine::reference});
   check(chopped == whole, "short reads list what whole reads list");
+  const ScanListing fast = run_one_configuration(input, {whole_reads});
+  check(fast == whole, "the fast scanner lists what the reference lists");
+  const ScanListing fast_chopped =
+      run_one_configuration(input, {input.short_read});
+  check(fast_chopped == whole, "so it does with short reads");
 }
 
 }  // namespace

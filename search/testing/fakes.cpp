@@ -122,7 +122,7 @@ void FakePlatform::add_file(const std::string& name,
 int FakePlatform::run(const std::vector<std::string>& arguments) {
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
   try {
-    return kws::run(views, platform);
+    return kws::run(views, platform, routine);
   } catch (const RunEnded& ended) {
     return ended.exit_code;
   }

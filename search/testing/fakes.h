@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io.h"
+#include "skip_plan.h"
 
 namespace kws::testing {
 
@@ -133,6 +134,7 @@ struct FakePlatform {
   ScriptedKeys keys;
   ThrowingEnd run_end;
   Platform platform{out, err, file, directory, keys, run_end, true, false};
+  ScanRoutine routine = ScanRoutine::best;  // the scanner run() uses
 
   // Puts a regular file into the current directory.
   void add_file(const std::string& name, const std::string& content);
