@@ -2,6 +2,7 @@
 #include "matcher.h"
 
 #include <array>
+#include <cstring>
 #include <type_traits>
 
 #include "listing.h"
@@ -88,17 +89,40 @@ std::uint16_t all_strings_mask(const SearchSettings& settings,
   for (std::size_t i = 0; i < length; ++i) {
     copy[i] = static_cast<std::uint8_t>(text[i]);
   }
+  // Each byte as the comparison sees it, so that a string is tried only
+  // where its first character stands. Skipping the other positions changes
+  // nothing: the bit that trying clears under option h is cleared again
+  // before any later comparison, and it never decides whether a byte is a
+  // word character (both halves of the table are filled alike).
+  std::array<std::uint8_t, hit_line_size> compared{};
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint8_t byte = copy[i];
+    if (settings.strip_high_bit) byte = static_cast<std::uint8_t>(byte & 0x7F);
+    compared[i] = settings.case_sensitive ? byte : fold(byte);
+  }
+  const std::uint8_t* const begin = compared.data();
   unsigned mask = 0;
   for (int slot = 0; slot < tables.active_slots; ++slot) {
-    for (std::size_t position = 0; position < length; ++position) {
+    const auto k = static_cast<std::size_t>(slot);
+    const std::uint8_t first = tables.patterns.pattern_text[k][0];
+    std::size_t position = 0;
+    while (position < length) {
+      if (first != period) {
+        const void* found =
+            std::memchr(begin + position, first, length - position);
+        if (found == nullptr) break;
+        position = static_cast<std::size_t>(
+            static_cast<const std::uint8_t*>(found) - begin);
+      }
       const bool after_word =
           position > 0 && tables.word_char[copy[position - 1]];
-      if (settings.word_only && after_word) continue;
-      if (matches_at(settings, tables, slot, copy.data(), length, position,
+      if (!(settings.word_only && after_word) &&
+          matches_at(settings, tables, slot, copy.data(), length, position,
                      true)) {
-        mask |= tables.patterns.group_mask[static_cast<std::size_t>(slot)];
+        mask |= tables.patterns.group_mask[k];
         break;
       }
+      ++position;
     }
   }
   return static_cast<std::uint16_t>(mask);
@@ -133,8 +157,7 @@ std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
     return position + 1;
   }
   if (settings_.and_all &&
-      all_strings_mask(settings_, tables_, scan.hit_text()) !=
-          tables_.patterns.all_mask) {
+      line_mask(scan.hit_text()) != tables_.patterns.all_mask) {
     return position + 1;
   }
   listing_.report_line(scan.hit_text(), scan.line_counter);
@@ -143,6 +166,18 @@ std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
     return position + 1;
   }
   return skip_reported_line(scan, position);
+}
+
+std::uint16_t HitHandler::line_mask(std::string_view text) {
+  // Later hits on a line that was not listed see the same text again.
+  if (text.size() == last_text_length_ &&
+      std::memcmp(text.data(), last_text_.data(), text.size()) == 0) {
+    return last_mask_;
+  }
+  last_mask_ = all_strings_mask(settings_, tables_, text);
+  last_text_length_ = text.size();
+  std::memcpy(last_text_.data(), text.data(), text.size());
+  return last_mask_;
 }
 
 std::size_t HitHandler::skip_reported_line(ScanState& scan,

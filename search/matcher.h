@@ -2,6 +2,7 @@
 // hit leads to in the plain and all-strings modes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -52,6 +53,8 @@ class HitHandler {
                          std::size_t position, int slot);
 
  private:
+  // all_strings_mask of `text`, remembered for the next hit.
+  std::uint16_t line_mask(std::string_view text);
   // Where the plain modes resume after reporting the line of `position`.
   static std::size_t skip_reported_line(ScanState& scan, std::size_t position);
 
@@ -59,6 +62,9 @@ class HitHandler {
   const Tables& tables_;
   Listing& listing_;
   AndWindow& and_window_;
+  std::array<char, hit_line_size> last_text_{};
+  std::size_t last_text_length_ = static_cast<std::size_t>(-1);
+  std::uint16_t last_mask_ = 0;
 };
 
 }  // namespace kws

@@ -125,6 +125,70 @@ std::string listing_of(const std::vector<std::string>& arguments,
   return fake.out.text;
 }
 
+// The rules of all_strings_mask written out plainly: every string tried at
+// every position, the bytes outside the text taken for line ends.
+std::uint16_t plain_mask(const SearchSettings& settings, const Tables& tables,
+                         const std::string& text) {
+  const auto compared = [&](unsigned char byte) {
+    if (settings.strip_high_bit) byte &= 0x7F;
+    if (!settings.case_sensitive && byte >= 'A' && byte <= 'Z') byte += 32;
+    return byte;
+  };
+  const auto word_at = [&](std::size_t i) {
+    return i < text.size() &&
+           tables.word_char[static_cast<unsigned char>(text[i])] != 0;
+  };
+  unsigned mask = 0;
+  for (int slot = 0; slot < tables.active_slots; ++slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    const std::size_t length = tables.pattern_length[k];
+    for (std::size_t p = 0; p < text.size(); ++p) {
+      bool found = !(settings.word_only && p > 0 && word_at(p - 1));
+      for (std::size_t i = 0; found && i < length; ++i) {
+        const unsigned char s = tables.patterns.pattern_text[k][i];
+        if (s == '.') continue;
+        found = p + i < text.size() &&
+                compared(static_cast<unsigned char>(text[p + i])) == s;
+      }
+      if (found && settings.word_only && word_at(p + length)) found = false;
+      if (found) {
+        mask |= tables.patterns.group_mask[k];
+        break;
+      }
+    }
+  }
+  return static_cast<std::uint16_t>(mask);
+}
+
+TEST(Matcher, AllStringsMaskAgreesWithThePlainRules) {
+  // Strings and texts drawn from a few bytes, so that near misses abound.
+  const std::string alphabet = "abAB.c \xE1\xC2\x01";
+  std::uint64_t state = 12345;
+  const auto next = [&](std::size_t bound) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>((state >> 33) % bound);
+  };
+  const auto draw = [&](std::size_t most) {
+    std::string s;
+    const std::size_t length = 1 + next(most);
+    for (std::size_t i = 0; i < length; ++i)
+      s += alphabet[next(alphabet.size())];
+    return s;
+  };
+  const char* options[] = {"", "c", "h", "w", "hw", "cw", "chw"};
+  for (int round = 0; round < 3000; ++round) {
+    const SearchSettings settings = with_options(options[next(7)]);
+    std::vector<std::string> terms;
+    const std::size_t count = 1 + next(4);
+    for (std::size_t t = 0; t < count; ++t) terms.push_back(draw(3));
+    const Tables tables = compile(settings, terms);
+    const std::string text = draw(40);
+    SCOPED_TRACE(testing::visible(text));
+    EXPECT_EQ(all_strings_mask(settings, tables, text),
+              plain_mask(settings, tables, text));
+  }
+}
+
 TEST(Matcher, PlainAndAllStringsModes) {
   struct Case {
     const char* name;
