@@ -238,6 +238,18 @@ TEST(Scanner, LongLinesBreakAtABlankPastTheir98thCharacter) {
   for (const ScanCase& c : cases) check_scan(c);
 }
 
+TEST(Scanner, InAWindowTheRestOfABrokenLineKeepsItsNumber) {
+  // Line 2 is broken at its blank: its rest is a line of the window of its
+  // own, listed with the number 2 (it used to be 3, and zz on line 4).
+  TempDir dir;
+  dir.write("f.txt", "x\n" + std::string(99, 'a') + " tail hit\nzz\n");
+  EXPECT_TRUE(
+      run_gave(run_kws({"-l2", "hit", "zz", "f.txt"}, dir.path()),
+               crlf_lines({"SEARCHING FOR: hit, zz, ", "+- Searching> f.txt",
+                           "2:tail hit", "3:zz", "+-+"}),
+               "", 0));
+}
+
 TEST(Scanner, AReportedLineEnds105BytesAfterItsHit) {
   const std::string x76(76, 'x');
   // clang-format off
