@@ -122,8 +122,8 @@ void fuzz_scan(std::string_view bytes) {
       run_one_configuration(input, {whole_reads, ScanRoutine::reference});
   check(whole.exit_code == 0 || whole.exit_code == 1,
         "the run ends with 0 or 1");
-  const ScanListing chopped = run_one_configuration(
-      input, {input.short_read, ScanRoutine::reference});
+  const ScanListing chopped =
+      run_one_configuration(input, {input.short_read, ScanRoutine::reference});
   check(chopped == whole, "short reads list what whole reads list");
   const ScanListing fast = run_one_configuration(input, {whole_reads});
   check(fast == whole, "the fast scanner lists what the reference lists");
