@@ -34,7 +34,7 @@ constexpr std::size_t max_steps = 2 * max_tree_depth + 1;
 // Bit k: the first k steps are passed.
 using Passed = std::bitset<max_steps + 1>;
 
-// The specification from its first "**" folder component on.
+// The file specification from its first "**" folder component on.
 struct TreePattern {
   std::array<std::string_view, max_steps> steps{};
   std::size_t count = 0;
