@@ -2,6 +2,7 @@
 #include "scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -236,28 +237,57 @@ std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
   run.position = position;
   run.threshold = break_threshold_;
   run.data_length = scan.data_length;
-  run.one_block = keep_history_;
   const std::size_t end = std::min(scan.pass_limit, position + poll_distance);
-  for (;;) {
-    run.lines = 0;
-    plan_.take_lines(plan_, scan.scan_buffer.data(), end, run);
-    listing_.check_interrupt();
-    at_stop = run.at_stop;
-    if (run.lines == 0) return run.position;
-    if (!keep_history_) {
-      // Only the window mode reads the lines before the current one: the
-      // others see the last line of the run alone.
-      scan.line_counter += run.lines;
-      begin_line(run.line_start);
-      return run.position;
-    }
-    for (std::uint64_t firsts = run.firsts; firsts != 0; firsts &= firsts - 1) {
-      const auto at = static_cast<unsigned>(__builtin_ctzll(firsts));
-      ++scan.line_counter;
-      begin_line(run.block + at + ((run.pairs >> at) & 1U) + 1);
-    }
-    if (at_stop) return run.position;
+  run.lines = 0;
+  plan_.take_lines(plan_, scan.scan_buffer.data(), end, run);
+  listing_.check_interrupt();
+  at_stop = run.at_stop;
+  if (run.lines == 0) return run.position;
+  if (!keep_history_) {
+    // Only the window mode reads the lines before the current one: the
+    // others see the last line of the run alone.
+    scan.line_counter += run.lines;
+    begin_line(run.line_start);
+    return run.position;
   }
+  // The window mode reads the records of its span only: the run's last
+  // lines are found again from its end, each line end as the walk forward
+  // paired it. Older records are never read again.
+  const std::size_t window_lines =
+      std::max<std::size_t>(1, static_cast<std::size_t>(settings_.span));
+  const auto count = static_cast<std::size_t>(
+      std::min<std::uint64_t>(run.lines, window_lines));
+  std::array<std::size_t, history_size> starts{};
+  std::size_t start = run.line_start;
+  for (std::size_t newer = 0; newer < count; ++newer) {
+    starts[newer] = start;
+    if (newer + 1 == count) break;
+    std::size_t first = start - 1;  // the first byte of the line end
+    if (ends_a_pair(position, first)) --first;
+    start = first;
+    while (start > position && !is_line_end(scan.scan_buffer[start - 1])) {
+      --start;
+    }
+  }
+  const std::uint64_t newest = scan.line_counter + run.lines;
+  for (std::size_t older = count; older-- > 0;) {
+    scan.line_counter = newest - older;
+    begin_line(starts[older]);
+  }
+  return run.position;
+}
+
+bool Scanner::ends_a_pair(std::size_t from, std::size_t at) const {
+  const auto& data = scan_->scan_buffer;
+  // Pair the bytes of the run of line ends that holds `at` from its start
+  // (never before `from`, where the walk began after a whole line end).
+  std::size_t first = at;
+  while (first > from && is_line_end(data[first - 1])) --first;
+  for (std::size_t i = first; i < at;) {
+    if (i + 1 == at && data[at] != data[i]) return true;
+    i += data[i + 1] != data[i] ? std::size_t{2} : std::size_t{1};
+  }
+  return false;
 }
 
 std::size_t Scanner::line_end(std::size_t position) {

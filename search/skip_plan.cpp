@@ -113,14 +113,8 @@ inline void take_lines_with(const SkipPlan& plan, const std::uint8_t* data,
     lines += static_cast<std::uint64_t>(__builtin_popcountll(firsts));
     line_start = last + 1;
     threshold = line_start + break_distance;
-    if (run.one_block || at_stop) {
-      run.block = position;
-      run.firsts = firsts;
-      run.pairs = pairs;
-      position = next;
-      break;
-    }
     position = next;
+    if (at_stop) break;
   }
   run.position = position;
   run.threshold = threshold;

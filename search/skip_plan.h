@@ -38,13 +38,6 @@ struct LineBlocks {
   std::size_t data_length = 0;
   std::uint64_t lines = 0;     // out: the line ends taken
   std::size_t line_start = 0;  // out: the start of the last line begun
-  // With one_block set, the run stops after the first block holding a line
-  // end and tells where they are: bit i of `firsts` for a line end that
-  // begins at block + i, and of `pairs` when it is two bytes long.
-  bool one_block = false;
-  std::size_t block = 0;
-  std::uint64_t firsts = 0;
-  std::uint64_t pairs = 0;
   // Out: the run stopped at a NUL or a candidate, the lines before it taken.
   bool at_stop = false;
 };
