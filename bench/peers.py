@@ -251,13 +251,18 @@ def present_peers():
     return found
 
 
+def command_for(kws, load, tool):
+    """The command line of one tool for one workload, or None."""
+    return [kws, *load.kws] if tool == "kws" else load.peers.get(tool)
+
+
 def warm_up(run, kws, loads, tools):
     """One untimed run of every command: the files come into the page
     cache, and a command that fails is left out of the rounds."""
     ok = True
     for w in loads:
         for tool in tools:
-            argv = [kws, *w.kws] if tool == "kws" else w.peers.get(tool)
+            argv = command_for(kws, w, tool)
             if argv is None:
                 continue
             result = run(argv)
@@ -276,7 +281,7 @@ def timed_rounds(run, kws, loads, tools, rounds):
         order = tools[r % len(tools):] + tools[: r % len(tools)]
         for w in loads:
             for tool in order:
-                argv = [kws, *w.kws] if tool == "kws" else w.peers.get(tool)
+                argv = command_for(kws, w, tool)
                 if argv is None:
                     continue
                 result = run(argv)
