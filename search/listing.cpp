@@ -146,6 +146,14 @@ void Listing::check_reader() {
   check_output();
 }
 
+void Listing::glance_at_reader() {
+  if (record_ == nullptr && !reader_looks_.due()) {
+    check_output();
+    return;
+  }
+  check_reader();
+}
+
 void Listing::check_output() {
   const int error = platform_.out.error();
   if (error == 0) return;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "io.h"
+#include "reader_looks.h"
 #include "settings.h"
 
 namespace kws {
@@ -65,6 +66,10 @@ class Listing {
                                  int error);
   // Ends the run when the reader of the listing has gone (a closed pipe).
   void check_reader();
+  // As check_reader, for the search's own looks at each refill and after
+  // each file: the descriptor is looked at only when reader_looks says it
+  // is due (a recording listing looks every time, as it costs nothing).
+  void glance_at_reader();
   // Restores the terminal and writes out both streams; the normal end.
   // Returns the exit code: 0, or 1 when the listing could not be written.
   int finish();
@@ -114,6 +119,7 @@ class Listing {
   std::string waiting_header_;
   std::string waiting_notice_;  // empty: none
   ListingRecord* record_ = nullptr;
+  ReaderLooks reader_looks_;
 };
 
 }  // namespace kws

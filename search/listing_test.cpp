@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/fakes.h"
@@ -18,6 +20,27 @@ SearchSettings to_file(bool tee) {
   settings.output_is_file = 1;
   settings.tee_to_screen = tee ? 1 : 0;
   return settings;
+}
+
+// The search glances at the reader at every refill and after every file:
+// the descriptor is looked at first at once, then at most once an interval.
+TEST(Listing, GlancesLookAtTheReaderFirstAtOnceThenAtIntervals) {
+  testing::FakePlatform fake;
+  const SearchSettings settings = to_file(false);
+  Listing listing(settings, fake.platform);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) listing.glance_at_reader();
+  const auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(fake.out.reader_checks, 1);
+  // However slowly the loop ran, no more than one look an interval.
+  EXPECT_LE(fake.out.reader_checks, 1 + spent / reader_look_interval);
+  const int before = fake.out.reader_checks;
+  std::this_thread::sleep_for(reader_look_interval);
+  listing.glance_at_reader();
+  EXPECT_EQ(fake.out.reader_checks, before + 1);
+  // A direct check always looks.
+  listing.check_reader();
+  EXPECT_EQ(fake.out.reader_checks, before + 2);
 }
 
 TEST(Listing, ReportedLineFormats) {
