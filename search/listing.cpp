@@ -84,6 +84,13 @@ void Listing::report_line(std::string_view text, std::uint64_t line_number) {
   const std::size_t length =
       find_text_stop(reinterpret_cast<const std::uint8_t*>(text.data()), 0,
                      std::min(text.size(), reported_text_length), true);
+  const std::string_view shown = text.substr(0, length);
+  // Most often the line goes out as it is: no copy to put it together.
+  if (file_prefix_.empty() && !settings_.line_numbers &&
+      !settings_.strip_high_bit) {
+    emit_line(shown);
+    return;
+  }
   line_.assign(file_prefix_);
   if (settings_.line_numbers) {
     char digits[24];
@@ -93,7 +100,7 @@ void Listing::report_line(std::string_view text, std::uint64_t line_number) {
     line_.append(digits, end);
     line_.push_back(':');
   }
-  line_.append(text.substr(0, length));
+  line_.append(shown);
   if (settings_.strip_high_bit) {
     for (char& c : line_) c = static_cast<char>(c & 0x7F);
   }

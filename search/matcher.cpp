@@ -218,12 +218,16 @@ void build_hit_line(ScanState& scan, std::size_t position) {
   const ScanBuffer& buffer = scan.scan_buffer;
   const std::size_t limit =
       std::min({buffer.length(), position + hit_reach, start + hit_line_size});
-  const std::size_t end =
-      limit <= start ? start
-                     : find_text_stop(buffer.data(), start, limit, true);
+  copy_hit_line_to(
+      scan, limit <= start ? start
+                           : find_text_stop(buffer.data(), start, limit, true));
+}
+
+void copy_hit_line_to(ScanState& scan, std::size_t end) {
+  const std::size_t start = scan.current().start;
   const std::size_t length = end - start;
   char* const line = scan.hit_line.data();
-  std::memcpy(line, buffer.data() + start, length);
+  std::memcpy(line, scan.scan_buffer.data() + start, length);
   for (char* at = line;
        (at = static_cast<char*>(std::memchr(
             at, tab, length - static_cast<std::size_t>(at - line)))) != nullptr;
@@ -332,7 +336,8 @@ std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
     return end;
   }
   line.found_mask = static_cast<std::uint16_t>(line.found_mask | group(slot));
-  build_hit_line(scan, position);
+  // The line's text stops at `end`, well within a hit's reach.
+  copy_hit_line_to(scan, end);
   if (settings_.whole_document) {
     // The hits in the order found, each string's first one alone: a later
     // one of the same string would store the same line again.

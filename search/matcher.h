@@ -42,6 +42,10 @@ std::uint16_t strings_mask(const SearchSettings& settings, const Tables& tables,
 
 // Copies the current line into hit_line for a hit at `position`.
 void build_hit_line(ScanState& scan, std::size_t position);
+// Copies the current line up to `end`, where its text is known to stop,
+// into hit_line: what build_hit_line copies when no CR, LF or NUL lies
+// between the line's start and the hit and `end` lies within its reach.
+void copy_hit_line_to(ScanState& scan, std::size_t end);
 
 // Acts on a hit of string `slot` at `position`; returns where the scan goes
 // on. It may finish the file (option f, a completed document).
