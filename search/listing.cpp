@@ -137,6 +137,14 @@ void Listing::write_error_stream(std::string_view bytes) {
   last_error_byte_ = bytes.back();
 }
 
+bool ReaderLooks::due() {
+  const auto now = std::chrono::steady_clock::now();
+  if (looked_ && now < next_) return false;
+  looked_ = true;
+  next_ = now + reader_look_interval;
+  return true;
+}
+
 void Listing::check_reader() {
   if (record_ != nullptr) {
     record_->check_wanted();
@@ -144,6 +152,14 @@ void Listing::check_reader() {
   }
   platform_.out.check_reader();
   check_output();
+}
+
+void Listing::check_reader_now_and_then() {
+  if (record_ != nullptr) {
+    record_->check_wanted();
+    return;
+  }
+  if (reader_looks_.due()) check_reader();
 }
 
 void Listing::check_output() {
@@ -162,6 +178,9 @@ void Listing::fail(std::string_view message) {
 void Listing::fail_on_file(std::string_view lead, std::string_view path,
                            int error) {
   if (record_ != nullptr) record_->fail_on_file(lead, path, error);
+  // A reader that has gone ends the run quietly before a failure, however
+  // long ago the last look was.
+  if (record_ == nullptr) check_reader();
   write_error_stream(lead);
   write_error_stream(path);
   write_error_stream(" (");

@@ -22,6 +22,7 @@ ReadAhead::ReadAhead(const WindowShape& shape)
       hidden_(std::make_unique<std::uint8_t[]>(shape.padding)) {
   // Before any file the window shows no bytes, only zeros.
   std::memset(stage(), 0, shape_.size + shape_.padding);
+  zero_from_ = 0;
 }
 
 void ReadAhead::begin_file() {
@@ -44,7 +45,12 @@ void ReadAhead::show() {
   if (length_ < shape_.size) {
     // The last bytes of the file: nothing was read behind them. The window
     // begins the stage then, as the move that came short kept its bytes.
-    std::memset(end, 0, shape_.size + shape_.padding - length_);
+    // Behind zero_from_ the zeros of the last short window are still there,
+    // so a small file clears only what was read past its own end.
+    const std::size_t shown = shape_.size + shape_.padding;
+    const std::size_t dirty = std::min(std::max(zero_from_, held_), shown);
+    if (dirty > length_) std::memset(end, 0, dirty - length_);
+    zero_from_ = length_;
     return;
   }
   hidden_length_ = std::min(shape_.padding, held_ - base_ - length_);

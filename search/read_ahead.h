@@ -83,6 +83,7 @@ class ReadAhead {
       const std::size_t got = read(stage() + held_, capacity_ - held_);
       at_end_ = got == 0;
       held_ += got;
+      zero_from_ = std::max(zero_from_, held_);
     }
   }
   // Forgets the last file.
@@ -106,6 +107,9 @@ class ReadAhead {
   std::size_t held_ = 0;    // the bytes of the file in the stage
   std::size_t length_ = 0;  // of them, the ones the window shows
   bool at_end_ = false;     // the last read brought nothing
+  // The stage holds only zero bytes from here up to size + padding: what
+  // the last short window cleared and no read has written since.
+  std::size_t zero_from_ = 0;
 };
 
 }  // namespace kws
