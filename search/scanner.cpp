@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <span>
 
 #include "line_ends.h"
@@ -52,9 +53,21 @@ std::size_t utf8_sequence_length(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 int count_binary_bytes(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
   int count = 0;
   std::size_t at = 0;
   while (at < bytes.size()) {
+    // Eight bytes of 9 to 127 at a time: none counts. A byte below 9
+    // borrows into its bit 7 when 9 is taken from it.
+    if (bytes.size() - at >= sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if (((word | (word - 9 * ones)) & highs) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
     const std::uint8_t byte = bytes[at];
     if (byte < 0x80) {
       if (byte <= 8) ++count;
