@@ -20,9 +20,9 @@ ReadAhead::ReadAhead(const WindowShape& shape)
       pages_(std::make_unique_for_overwrite<Page[]>(
           pages_for(capacity_ + shape.padding))),
       hidden_(std::make_unique<std::uint8_t[]>(shape.padding)) {
-  // Before any file the window shows no bytes, only zeros.
-  std::memset(stage(), 0, shape_.size + shape_.padding);
-  zero_from_ = 0;
+  // Before any file the window shows no bytes, only zeros, and so does the
+  // rest of the stage.
+  std::memset(stage(), 0, capacity_ + shape_.padding);
 }
 
 void ReadAhead::begin_file() {
@@ -43,14 +43,14 @@ void ReadAhead::show() {
   length_ = std::min(shape_.size, held_ - base_);
   std::uint8_t* const end = window() + length_;
   if (length_ < shape_.size) {
-    // The last bytes of the file: nothing was read behind them. The window
-    // begins the stage then, as the move that came short kept its bytes.
-    // Behind zero_from_ the zeros of the last short window are still there,
-    // so a small file clears only what was read past its own end.
-    const std::size_t shown = shape_.size + shape_.padding;
-    const std::size_t dirty = std::min(std::max(zero_from_, held_), shown);
-    if (dirty > length_) std::memset(end, 0, dirty - length_);
-    zero_from_ = length_;
+    // The last bytes of the file: nothing was read behind them, and the
+    // window fits in the stage. Behind dirty_end_ the zeros of the last
+    // short window are still there, so a small file clears only what was
+    // read past its own end.
+    if (dirty_end_ > held_) {
+      std::memset(stage() + held_, 0, dirty_end_ - held_);
+    }
+    dirty_end_ = held_;
     return;
   }
   hidden_length_ = std::min(shape_.padding, held_ - base_ - length_);

@@ -58,7 +58,10 @@ class ReadAhead {
     put_back();
     base_ = std::min(base_ + shape_.step, held_);
     if (base_ + shape_.size > held_) {
-      keep_from_base();
+      // The bytes kept move to the front only when the window would reach
+      // past the stage: after a read that came short there is room behind
+      // them, and the read that finds the end finds it there.
+      if (base_ + shape_.size > capacity_ || base_ == held_) keep_from_base();
       fill(read);
     }
     show();
@@ -79,11 +82,11 @@ class ReadAhead {
 
   template <typename Read>
   void fill(Read& read) {
-    while (held_ < shape_.size && !at_end_) {
+    while (held_ < base_ + shape_.size && !at_end_) {
       const std::size_t got = read(stage() + held_, capacity_ - held_);
       at_end_ = got == 0;
       held_ += got;
-      zero_from_ = std::max(zero_from_, held_);
+      dirty_end_ = std::max(dirty_end_, held_);
     }
   }
   // Forgets the last file.
@@ -107,9 +110,9 @@ class ReadAhead {
   std::size_t held_ = 0;    // the bytes of the file in the stage
   std::size_t length_ = 0;  // of them, the ones the window shows
   bool at_end_ = false;     // the last read brought nothing
-  // The stage holds only zero bytes from here up to size + padding: what
-  // the last short window cleared and no read has written since.
-  std::size_t zero_from_ = 0;
+  // The stage holds only zero bytes from here to its end: what a short
+  // window cleared and no read has written since.
+  std::size_t dirty_end_ = 0;
 };
 
 }  // namespace kws
