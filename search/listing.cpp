@@ -137,14 +137,6 @@ void Listing::write_error_stream(std::string_view bytes) {
   last_error_byte_ = bytes.back();
 }
 
-bool ReaderLooks::due() {
-  const auto now = std::chrono::steady_clock::now();
-  if (looked_ && now < next_) return false;
-  looked_ = true;
-  next_ = now + reader_look_interval;
-  return true;
-}
-
 void Listing::check_reader() {
   if (record_ != nullptr) {
     record_->check_wanted();
@@ -152,14 +144,6 @@ void Listing::check_reader() {
   }
   platform_.out.check_reader();
   check_output();
-}
-
-void Listing::check_reader_now_and_then() {
-  if (record_ != nullptr) {
-    record_->check_wanted();
-    return;
-  }
-  if (reader_looks_.due()) check_reader();
 }
 
 void Listing::check_output() {

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,22 +21,6 @@ static_assert(std::atomic<int>::is_always_lock_free,
               "a signal handler stores only to a lock-free atomic");
 
 class ListingRecord;
-
-// When the listing that writes looks at its reader, in the replay of the
-// workers' records and after each file and refill of one thread's scan.
-// Looking costs a system call, which is dear beside a small file: after the
-// first, it looks again only once reader_look_interval has passed. A reader
-// that is gone from the start is seen at the first look; one that goes
-// later, a moment later, as a slower run would.
-class ReaderLooks {
- public:
-  bool due();
-
- private:
-  std::chrono::steady_clock::time_point next_{};
-  bool looked_ = false;
-};
-inline constexpr auto reader_look_interval = std::chrono::milliseconds(2);
 
 // Characters of a line's text that a reported line keeps.
 inline constexpr std::size_t reported_text_length = 79;
@@ -82,10 +65,6 @@ class Listing {
                                  int error);
   // Ends the run when the reader of the listing has gone (a closed pipe).
   void check_reader();
-  // As check_reader where the scan may look after every file and refill: a
-  // listing that writes looks the first time, then only once
-  // reader_look_interval has passed (see ReaderLooks).
-  void check_reader_now_and_then();
   // Restores the terminal and writes out both streams; the normal end.
   // Returns the exit code: 0, or 1 when the listing could not be written.
   int finish();
@@ -135,7 +114,6 @@ class Listing {
   std::string waiting_header_;
   std::string waiting_notice_;  // empty: none
   ListingRecord* record_ = nullptr;
-  ReaderLooks reader_looks_;
 };
 
 }  // namespace kws

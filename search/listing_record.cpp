@@ -16,6 +16,14 @@ void add_record(std::string& records, char kind, std::string_view text) {
   records.append(text);
 }
 
+bool ReaderLooks::due() {
+  const auto now = std::chrono::steady_clock::now();
+  if (looked_ && now < next_) return false;
+  looked_ = true;
+  next_ = now + reader_look_interval;
+  return true;
+}
+
 void replay_records(std::string_view records, Listing& listing,
                     ReaderLooks& looks) {
   std::size_t at = 0;

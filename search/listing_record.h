@@ -3,14 +3,15 @@
 // writes to replay in the order one thread would have written them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "listing.h"
-
 namespace kws {
+
+class Listing;
 
 // Thrown out of a search that records when the file is no longer wanted or
 // its search has ended early: a failure, Ctrl-C, an earlier file's failure,
@@ -60,6 +61,21 @@ inline constexpr std::size_t record_head_size = 5;
 
 // Appends one record to `records`.
 void add_record(std::string& records, char kind, std::string_view text);
+
+// When the replay looks at the reader of the listing. Looking costs a
+// system call, and one thread makes every look in the replay: after the
+// first, it looks again only once reader_look_interval has passed. A reader
+// that is gone from the start is seen where one thread sees it; one that
+// goes later, a moment later, as a slower run would.
+class ReaderLooks {
+ public:
+  bool due();
+
+ private:
+  std::chrono::steady_clock::time_point next_{};
+  bool looked_ = false;
+};
+inline constexpr auto reader_look_interval = std::chrono::milliseconds(2);
 
 // Writes the records of `records`, in order, through `listing`.
 void replay_records(std::string_view records, Listing& listing,

@@ -161,7 +161,7 @@ void Scanner::search_file(std::string_view path_prefix, std::string_view name,
   // What was read before a failed read has been searched and listed.
   if (read_error_ != 0) listing_.fail_on_file(read_failure, path_, read_error_);
   listing_.check_interrupt();
-  listing_.check_reader_now_and_then();
+  listing_.check_reader();
 }
 
 void Scanner::start_file() {
@@ -449,7 +449,7 @@ void Scanner::break_long_line(std::size_t position) {
 void Scanner::refill() {
   ScanState& scan = *scan_;
   listing_.check_interrupt();
-  listing_.check_reader_now_and_then();
+  listing_.check_reader();
   scan.scan_buffer.refill([this](std::uint8_t* into, std::size_t size) {
     return read_some(into, size);
   });
