@@ -116,6 +116,16 @@ TEST(Faults, EachFaultAndWhatTheUserGets) {
       {"a pipe whose reader has gone",
        [](testing::FakePlatform& fake) { fake.out.reader_gone = true; },
        header_a + listed(1, 425), "", 0, false},
+      // After a small file the scan looks at the reader at most every few
+      // milliseconds, but always before a failure: a reader gone since the
+      // first look ends the run quietly, not with the failure's message.
+      {"a reader gone before a file that cannot be opened",
+       [](testing::FakePlatform& fake) {
+         fake.file.files["a.txt"] = "hit\r\n";
+         fake.file.open_errors["b.txt"] = EACCES;
+         fake.out.reader_goes_at = 2;
+       },
+       header_a + "1:hit\r\n", "", 0, true},
       // Standard error refusing bytes changes nothing.
       {"standard error failing",
        [](testing::FakePlatform& fake) { fake.err.fail_error = EIO; }, whole,

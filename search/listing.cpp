@@ -177,6 +177,9 @@ void Listing::fail(std::string_view message) {
 void Listing::fail_on_file(std::string_view lead, std::string_view path,
                            int error) {
   if (record_ != nullptr) record_->fail_on_file(lead, path, error);
+  // A reader that has gone ends the run quietly before a failure, however
+  // long ago the last look was.
+  if (record_ == nullptr) check_reader();
   write_error_stream(lead);
   write_error_stream(path);
   write_error_stream(" (");

@@ -181,7 +181,8 @@ bool PosixDirectory::open_inner(const char* name, const char* path) {
   }
   int fd = -1;
   do {
-    fd = ::openat(dirfd(innermost()), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::openat(dirfd(innermost()), name,
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     error_ = errno;

@@ -58,7 +58,10 @@ class ReadAhead {
     put_back();
     base_ = std::min(base_ + shape_.step, held_);
     if (base_ + shape_.size > held_) {
-      keep_from_base();
+      // The bytes kept move to the front only when the window would reach
+      // past the stage: after a read that came short there is room behind
+      // them, and the read that finds the end finds it there.
+      if (base_ + shape_.size > capacity_ || base_ == held_) keep_from_base();
       fill(read);
     }
     show();
@@ -73,16 +76,19 @@ class ReadAhead {
   std::size_t capacity() const { return capacity_; }
 
  private:
-  struct alignas(stage_alignment) Page {
-    std::array<std::uint8_t, stage_alignment> bytes;
+  // Gives the stage's pages back.
+  struct Unmap {
+    std::size_t bytes;
+    void operator()(std::uint8_t* pages) const;
   };
 
   template <typename Read>
   void fill(Read& read) {
-    while (held_ < shape_.size && !at_end_) {
+    while (held_ < base_ + shape_.size && !at_end_) {
       const std::size_t got = read(stage() + held_, capacity_ - held_);
       at_end_ = got == 0;
       held_ += got;
+      dirty_end_ = std::max(dirty_end_, held_);
     }
   }
   // Forgets the last file.
@@ -94,18 +100,24 @@ class ReadAhead {
   // Puts back the bytes read ahead that the zeros behind the window hid.
   void put_back();
 
-  std::uint8_t* stage() { return pages_[0].bytes.data(); }
-  const std::uint8_t* stage() const { return pages_[0].bytes.data(); }
+  std::uint8_t* stage() { return pages_.get(); }
+  const std::uint8_t* stage() const { return pages_.get(); }
 
   WindowShape shape_;
   std::size_t capacity_;
-  std::unique_ptr<Page[]> pages_;
+  // Pages of zero bytes from the system, each touched first where it is
+  // needed.
+  std::unique_ptr<std::uint8_t, Unmap> pages_;
   std::unique_ptr<std::uint8_t[]> hidden_;  // shape_.padding bytes
   std::size_t hidden_length_ = 0;
   std::size_t base_ = 0;    // where the window begins in the stage
   std::size_t held_ = 0;    // the bytes of the file in the stage
   std::size_t length_ = 0;  // of them, the ones the window shows
   bool at_end_ = false;     // the last read brought nothing
+  // The stage holds only zero bytes from here to its end: as the system
+  // gave them, or as a short window cleared them, and no read has written
+  // there since.
+  std::size_t dirty_end_ = 0;
 };
 
 }  // namespace kws

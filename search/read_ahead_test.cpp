@@ -137,6 +137,27 @@ TEST(ReadAhead, EachMoveShowsTheFilesNextBytesWhateverTheSizesOfTheReads) {
   }
 }
 
+// The stage is set up once and a small file clears only the bytes that
+// were read past its end: whatever came before, the window behind a file's
+// bytes shows zeros alone.
+TEST(ReadAhead, EachFileShowsZerosBehindItsBytesWhateverFileCameBefore) {
+  for (const std::size_t before : sizes) {
+    for (const std::size_t size : sizes) {
+      SCOPED_TRACE(::testing::Message()
+                   << "a file of " << size << " bytes after one of " << before);
+      ReadAhead ahead(scan_shape);
+      PieceRead first{before, whole};
+      walk(ahead, first, before);
+      // A file that ends in a failure part way, then the one looked at.
+      PieceRead failing{before, 4093, before / 2};
+      walk(ahead, failing, before / 2);
+      PieceRead read{size, whole};
+      walk(ahead, read, size);
+      EXPECT_EQ(read.offset, size);
+    }
+  }
+}
+
 TEST(ReadAhead, AReadThatBringsNothingEndsTheFileThere) {
   const std::size_t size = 3 * stage_bytes;
   const std::size_t ends[] = {0,

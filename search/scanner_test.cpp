@@ -153,13 +153,26 @@ TEST(Scanner, CountsBytesThatAreNeitherTextNorUtf8) {
       {"cut off by the end: well formed", "ab\xF0\x9F\x98", 0},
       {"cut off after its lead", "ab\xE2", 0},
       {"cut off but already wrong", "ab\xE0\x80", 2},
+      {"bytes 8, 9, 127 and 128 among text",
+       "text \x08 text \x09 text \x7F text \x80 text", 2},
+      {"a sequence across eight-byte steps",
+       "abcdefg\xE2\x82\xAC"
+       "abcdefgh",
+       0},
+  };
+  const auto count = [](const std::string& bytes) {
+    return count_binary_bytes(std::span(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(count_binary_bytes(std::span(
-                  reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
-                  c.bytes.size())),
-              c.binary);
+    EXPECT_EQ(count(c.bytes), c.binary);
+    // The count goes eight bytes at a time through text: the same wherever
+    // the bytes lie behind it.
+    for (std::size_t lead = 1; lead <= 17; ++lead) {
+      EXPECT_EQ(count(std::string(lead, 'a') + c.bytes), c.binary)
+          << "after " << lead << " bytes of text";
+    }
   }
 }
 

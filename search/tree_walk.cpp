@@ -88,6 +88,7 @@ class TreeWalk {
     path_.reserve(4096);
     file_name_.reserve(4096);
     message_.reserve(4096);
+    kept_.reserve(kept_folder_bytes);
   }
 
   // Walks the tree from the starting folder; true when a file was found.
@@ -102,12 +103,24 @@ class TreeWalk {
   }
 
  private:
-  // Walks the open folder, `depth` levels below the start.
+  // Walks the open folder, `depth` levels below the start. A folder whose
+  // files are taken is listed once: the names of its subfolders are kept
+  // on the way, while they fit in what is left of kept_, else it is listed
+  // again for them.
   void visit(std::size_t depth, const Passed& passed) {
     listing_.check_interrupt();
     if (passed[pattern_.count]) {
-      take_files();
-      if (broke_off(depth)) return;
+      const std::size_t first = kept_.size();
+      const bool all_kept = take_files(passed);
+      if (broke_off(depth)) {
+        kept_.resize(first);
+        return;
+      }
+      if (all_kept) {
+        walk_kept(depth, passed, first);
+        return;
+      }
+      kept_.resize(first);
       directory_.rewind();
     }
     while (const char* name = directory_.next()) {
@@ -117,6 +130,20 @@ class TreeWalk {
       enter(depth + 1, name, below);
     }
     broke_off(depth);
+  }
+
+  // Walks the subfolders whose names take_files kept from `first` on, in
+  // the order listed, and forgets them.
+  void walk_kept(std::size_t depth, const Passed& passed, std::size_t first) {
+    const std::size_t end = kept_.size();
+    for (std::size_t at = first; at < end;) {
+      // The folders below keep their names behind `end` and drop them
+      // again: what is kept here stays in place.
+      const std::string_view name(kept_.data() + at);
+      at += name.size() + 1;
+      enter(depth + 1, name, step_into(passed, name));
+    }
+    kept_.resize(first);
   }
 
   // True when the listing of the open folder ended in a failure; tells of it
@@ -132,10 +159,17 @@ class TreeWalk {
   }
 
   // Hands on the matching regular files of the open folder, to be opened in
-  // it: a whole path of any length is searched.
-  void take_files() {
+  // it: a whole path of any length is searched. Keeps the names of the
+  // subfolders the walk goes down into, each closed by a NUL; returns false
+  // when one did not fit.
+  bool take_files(const Passed& passed) {
     const int folder = directory_.folder();
+    bool all_kept = true;
     while (const char* name = directory_.next()) {
+      if (directory_.is_folder(name)) {
+        if (all_kept && step_into(passed, name).any()) all_kept = keep(name);
+        continue;
+      }
       if (!name_matches(pattern_.names, name)) continue;
       if (!directory_.is_searchable_file(name)) continue;
       file_name_.assign(path_, start_.size());
@@ -146,6 +180,15 @@ class TreeWalk {
                    std::string_view(file_name_).substr(entry)});
     }
     found_.end_of_folder();
+    return all_kept;
+  }
+
+  // Keeps one subfolder's name when it fits in the room set up at the start.
+  bool keep(std::string_view name) {
+    if (kept_.size() + name.size() + 1 > kept_folder_bytes) return false;
+    kept_.append(name);
+    kept_.push_back('\0');
+    return true;
   }
 
   // Opens the subfolder `name` of the open folder and walks it.
@@ -211,6 +254,9 @@ class TreeWalk {
   std::string path_;  // the folder being walked, as opened, then "/"
   std::string file_name_;
   std::string message_;
+  // The kept subfolder names of the folders being walked, the outer ones'
+  // first; never more than kept_folder_bytes, so never moved.
+  std::string kept_;
   bool any_ = false;
 };
 

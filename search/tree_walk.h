@@ -14,6 +14,11 @@ namespace kws {
 
 class Listing;
 
+// The bytes of subfolder names that a walk keeps while it takes the files
+// of the folders it is in, so as to list each folder once; a folder whose
+// names do not fit in what is left is listed a second time for them.
+inline constexpr std::size_t kept_folder_bytes = 65536;
+
 // Where the first component "**" of the file specification begins, or npos
 // when it holds none: then it names the files of one folder.
 std::size_t tree_marker(std::string_view file_specification);

@@ -36,7 +36,8 @@ struct Walked {
   Names names;
   std::string out;
   std::string err;
-  Names opened;  // the folders, in the order they were opened
+  Names opened;            // the folders, in the order they were opened
+  std::size_t listed = 0;  // calls for the next entry of a folder
 };
 
 // Walks `specification` over the tree that `plant` puts in place.
@@ -53,6 +54,7 @@ Walked walk(const std::string& specification, Plant plant,
   walked.out = fake.out.text;
   walked.err = fake.err.text;
   walked.opened = fake.directory.opened;
+  walked.listed = static_cast<std::size_t>(fake.directory.calls);
   EXPECT_TRUE(fake.file.opened.empty());  // the walk opens no file
   return walked;
 }
@@ -331,6 +333,70 @@ TEST(TreeWalk, FoldersNotHoldingMatchesAreListedOnce) {
   const Walked walked = walk("t/**/b/**/b/*", plant_t);
   EXPECT_EQ(walked.opened, (Names{"t/", "t/b", "t/b/b", "t/.hid", "t/empty"}));
   EXPECT_EQ(walked.names, (Names{"b/b/deep.txt"}));
+}
+
+// A folder whose files are taken is listed once while the names of its
+// subfolders fit in the room the walk keeps for them, and twice when they
+// do not; the files and folders come in the same order either way.
+TEST(TreeWalk, EachFolderIsListedOnceWhileItsSubfolderNamesFit) {
+  struct Case {
+    const char* name;
+    std::size_t folders;       // under t/, each with g.txt
+    std::size_t length;        // of their names
+    std::size_t inner;         // folders in each of them, each with h.txt
+    std::size_t inner_length;  // of their names
+    bool all_fit;
+  };
+  const std::size_t name_room = kept_folder_bytes / 256;
+  const std::vector<Case> cases = {
+      {"a few folders", 3, 10, 2, 5, true},
+      {"the names of t/ fill the room but for the inner ones", name_room - 1,
+       255, 1, 8, true},
+      {"the names of t/ do not fit", name_room + 2, 255, 2, 8, false},
+      {"the inner names do not fit in what t/ left", name_room - 3, 255, 12,
+       250, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto named = [](std::size_t i, std::size_t length) {
+      std::string name = std::to_string(i) + "_";
+      name.resize(length, 'x');
+      return name;
+    };
+    Names names = {"f.txt"};
+    Names opened = {"t/"};
+    std::size_t entries = 2;
+    const Walked walked = walk("t/**/*", [&](testing::FakePlatform& fake) {
+      auto& dirs = fake.directory.directories;
+      dirs["t/"] = {file("f.txt")};
+      // Listed from the last to the first, as no sorting would.
+      for (std::size_t i = c.folders; i-- > 0;) {
+        const std::string top = named(i, c.length);
+        dirs["t/"].push_back(folder(top));
+        names.push_back(top + "/g.txt");
+        opened.push_back("t/" + top);
+        dirs["t/" + top] = {file("g.txt")};
+        entries += 3;
+        for (std::size_t j = 0; j < c.inner; ++j) {
+          const std::string below = top + "/" + named(j, c.inner_length);
+          dirs["t/" + top].push_back(folder(named(j, c.inner_length)));
+          dirs["t/" + below] = {file("h.txt")};
+          names.push_back(below + "/h.txt");
+          opened.push_back("t/" + below);
+          entries += 3;
+        }
+      }
+    });
+    EXPECT_TRUE(walked.names == names);
+    EXPECT_TRUE(walked.opened == opened);
+    EXPECT_EQ(walked.err, "");
+    // Each listing's entries and its end, once or more.
+    if (c.all_fit) {
+      EXPECT_EQ(walked.listed, entries);
+    } else {
+      EXPECT_GT(walked.listed, entries);
+    }
+  }
 }
 
 TEST(TreeWalk, CtrlCEndsTheWalkBetweenFolders) {

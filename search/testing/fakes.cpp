@@ -23,6 +23,7 @@ void StringSink::write(std::string_view bytes) {
 
 void StringSink::check_reader() {
   ++reader_checks;
+  if (reader_goes_at > 0 && reader_checks >= reader_goes_at) reader_gone = true;
   if (reader_gone && error_ == 0) error_ = EPIPE;
 }
 

@@ -28,6 +28,8 @@ class StringSink final : public ByteSink {
   int fail_error = 0;
   std::size_t fail_after = 0;
   bool reader_gone = false;  // check_reader finds the reader gone
+  // Above 0: the reader goes at this check_reader, counted from 1.
+  int reader_goes_at = 0;
   int reader_checks = 0;
 
  private:
