@@ -7,10 +7,6 @@
 #include <cstring>
 #include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "line_ends.h"
 #include "listing.h"
 
@@ -62,18 +58,6 @@ int count_binary_bytes(std::span<const std::uint8_t> bytes) {
   int count = 0;
   std::size_t at = 0;
   while (at < bytes.size()) {
-#if defined(__SSE2__)
-    // Sixteen bytes of 9 to 127 at a time: none counts. Taken as signed,
-    // the bytes that may count are the ones below 9.
-    if (bytes.size() - at >= 16) {
-      const __m128i sixteen =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-      if (_mm_movemask_epi8(_mm_cmplt_epi8(sixteen, _mm_set1_epi8(9))) == 0) {
-        at += 16;
-        continue;
-      }
-    }
-#endif
     // Eight bytes of 9 to 127 at a time: none counts. A byte below 9
     // borrows into its bit 7 when 9 is taken from it.
     if (bytes.size() - at >= sizeof(std::uint64_t)) {
