@@ -209,41 +209,18 @@ template <bool keep>
   return taken;
 }
 
-// What the general way of taking a block reads besides the block.
-struct GeneralBlock {
-  const PlanTables& plan;
-  const std::uint8_t* data;
-  std::size_t length;  // the valid bytes of the data
-  std::size_t end;     // the run's end
-  bool breaks;         // as take_block's
-};
-
-// A block the lean loop leaves, taken the general way: its first stop
-// and its line ends as take_block takes them. Out of line, so that the
-// lean loop keeps its state in registers; it needs no CPU extension.
-template <bool keep>
-[[gnu::noinline]] BlockTaken take_general_block(
-    const GeneralBlock& general, std::uint64_t cr, std::uint64_t lf,
-    std::uint64_t others, BlockRun& run, KeptBlocks& kept) {
-  const ByteTable& classes = *general.plan.classes;
-  BlockMasks masks{cr, lf, others};
-  const std::size_t stop = first_stop(general.plan, classes, general.data,
-                                      general.length, run.position, masks);
-  return take_block<keep>(classes, general.data, general.end, masks, stop,
-                          general.breaks, run, kept);
-}
-
 // The line-block run over one classify routine; `keep` keeps the starts of
 // the lines begun (a template argument: the other runs pay nothing for
 // it). Inlined into each routine's own function, so the AVX2 one is
 // compiled for AVX2 as a whole.
 //
-// Most blocks hold nothing but ordinary bytes and the line ends of an LF
-// or of a CR LF file, no line reaching the threshold: the lean loop takes
-// them in a few operations on the masks, and the next block's place never
-// waits for them. A CR that the block's last byte holds is carried into
-// the next block as a bit, not looked up in the data. Every other block
-// goes the general way of first_stop and take_block.
+// Most blocks hold nothing but ordinary bytes, candidates passed over and
+// the line ends of an LF or of a CR LF file, no line reaching the
+// threshold: the lean way takes them in a few operations on the masks,
+// and the next block's place never waits for them. A CR or LF at a
+// block's last byte that begins a line end is carried into the next block
+// as a bit, not looked up in the data. Every other block goes the general
+// way of first_stop and take_block.
 template <Classifier Classify, bool keep>
 [[gnu::always_inline]] inline void take_lines_with(const PlanTables& plan,
                                                    const std::uint8_t* data,
@@ -253,36 +230,40 @@ template <Classifier Classify, bool keep>
   // compiler knows; the classify routine's copy of its tables stays in
   // registers.
   const Classify classify(plan);
-  const GeneralBlock general{plan, data, lines.data_length, end,
-                             !keep && lines.find_breaks};
+  const ByteTable& classes = *plan.classes;
+  const std::size_t length = lines.data_length;
+  const bool breaks = !keep && lines.find_breaks;
   KeptBlocks kept;
   BlockTaken taken = BlockTaken::whole;
   // The run's state in plain locals, which stay in registers.
   std::size_t position = lines.position;
   std::size_t threshold = lines.threshold;
   std::uint64_t count = lines.lines;
-  // Bit 0 set where the last block the lean loop took ended in a CR (or an
-  // LF) that begins a line end: the next byte may be its second.
+  // Bit 0 set where the last block taken the lean way ended in a CR (or
+  // an LF) that begins a line end: the next byte may be its second.
   std::uint64_t carried_cr = 0;
   std::uint64_t carried_lf = 0;
+  // The byte at `position` is the second of the carried line end.
+  const auto take_carried = [&] {
+    ++position;
+    threshold = position + break_distance;
+    if constexpr (keep) {
+      kept.ring[(kept.count - 1) % history_size].pairs |= std::uint64_t{1}
+                                                          << 63;
+    }
+  };
   for (;;) {
     if (position + block_size >= end) [[unlikely]] {
-      // The carried line end takes the byte after the block, which lies
-      // before `end`.
+      // The carried line end may take the byte after the last block, which
+      // lies before `end`.
       if ((carried_cr | carried_lf) != 0 &&
           pairs_with(data[position - 1], data[position])) {
-        ++position;
-        threshold = position + break_distance;
-        if constexpr (keep) {
-          kept.ring[(kept.count - 1) % history_size].pairs |= std::uint64_t{1}
-                                                              << 63;
-        }
+        take_carried();
       }
       break;
     }
     BlockMasks masks = classify(data + position);
     const std::uint64_t ends = masks.cr | masks.lf;
-    const std::uint64_t others = masks.others & ~ends;
     // Where a first line end begins: a line end's second byte comes only
     // after its first, but for byte 0 as the second of a carried CR, and
     // then the threshold lies a line's length ahead.
@@ -293,49 +274,61 @@ template <Classifier Classify, bool keep>
     const bool lf_only = (masks.cr | carried_cr) == 0;
     const std::uint64_t mixed =
         lf_only ? 0 : (((masks.cr << 1) | carried_cr) ^ masks.lf) | carried_lf;
+    // The block's first stop once first_stop has looked (it then has
+    // dropped the line ends behind it from `masks`); unknown before.
+    constexpr std::size_t unknown = ~std::size_t{0};
+    std::size_t stop = unknown;
     // Tested as one: the outcome of each changes from block to block.
-    if (((others | mixed) == 0) & (position + first_end <= threshold))
-        [[likely]] {
-      // The bytes that begin line ends: the CRs of a CR LF block; the LFs
-      // where there is no CR.
-      const std::uint64_t firsts = lf_only ? masks.lf : masks.cr;
-      count += static_cast<std::uint64_t>(std::popcount(firsts));
-      // The last line begins after the block's last line-end byte.
-      const auto last =
-          static_cast<std::size_t>(63 ^ __builtin_clzll(ends | 1U));
-      threshold = ends != 0 ? position + last + 1 + break_distance : threshold;
-      if constexpr (keep) {
-        // Byte 0 the LF of a carried CR: that line end has two bytes.
-        if (kept.count != 0) {
-          kept.ring[(kept.count - 1) % history_size].pairs |=
-              (carried_cr & masks.lf) << 63;
+    if ((mixed == 0) & (position + first_end <= threshold)) [[likely]] {
+      // A block with candidates goes on the lean way when the pair filter
+      // passes over all of them.
+      const std::uint64_t others = masks.others & ~ends;
+      stop = others == 0
+                 ? block_size
+                 : first_stop(plan, classes, data, length, position, masks);
+      if (stop == block_size) [[likely]] {
+        // The bytes that begin line ends: the CRs of a CR LF block; the
+        // LFs where there is no CR.
+        const std::uint64_t firsts = lf_only ? masks.lf : masks.cr;
+        count += static_cast<std::uint64_t>(std::popcount(firsts));
+        // The last line begins after the block's last line-end byte.
+        const auto last =
+            static_cast<std::size_t>(63 ^ __builtin_clzll(ends | 1U));
+        threshold =
+            ends != 0 ? position + last + 1 + break_distance : threshold;
+        if constexpr (keep) {
+          // Byte 0 the LF of a carried CR: that line end has two bytes.
+          if (kept.count != 0) {
+            kept.ring[(kept.count - 1) % history_size].pairs |=
+                (carried_cr & masks.lf) << 63;
+          }
+          if (firsts != 0) {
+            kept.ring[kept.count++ % history_size] = {
+                position, firsts, (masks.lf >> 1) & masks.cr};
+          }
         }
-        if (firsts != 0) {
-          kept.ring[kept.count++ % history_size] = {position, firsts,
-                                                    (masks.lf >> 1) & masks.cr};
-        }
+        carried_cr = masks.cr >> 63;
+        carried_lf = (firsts & masks.lf) >> 63;
+        position += block_size;
+        continue;
       }
-      carried_cr = masks.cr >> 63;
-      carried_lf = (firsts & masks.lf) >> 63;
-      position += block_size;
-      continue;
     }
     if ((((carried_cr & masks.lf) | (carried_lf & masks.cr)) & 1U) != 0) {
-      // Byte 0 is the second of the carried line end.
-      ++position;
-      threshold = position + break_distance;
-      if constexpr (keep) {
-        kept.ring[(kept.count - 1) % history_size].pairs |= std::uint64_t{1}
-                                                            << 63;
-      }
+      // Byte 0 is the second of the carried line end: the block is taken
+      // from the byte after it.
+      take_carried();
       if (position + block_size >= end) break;
       masks = classify(data + position);
+      stop = unknown;
     }
     carried_cr = 0;
     carried_lf = 0;
     BlockRun run{position, threshold, count};
-    taken = take_general_block<keep>(general, masks.cr, masks.lf, masks.others,
-                                     run, kept);
+    if (stop == unknown) {
+      stop = first_stop(plan, classes, data, length, position, masks);
+    }
+    taken =
+        take_block<keep>(classes, data, end, masks, stop, breaks, run, kept);
     position = run.position;
     threshold = run.threshold;
     count = run.lines;
