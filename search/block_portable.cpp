@@ -15,7 +15,7 @@ class ClassifyPortable {
       const std::uint8_t byte = block[i];
       masks.cr |= std::uint64_t{byte == '\r'} << i;
       masks.lf |= std::uint64_t{byte == '\n'} << i;
-      masks.stops |= std::uint64_t{classes_[byte] != ordinary_byte} << i;
+      masks.others |= std::uint64_t{classes_[byte] != ordinary_byte} << i;
     }
     return masks;
   }

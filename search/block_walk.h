@@ -19,10 +19,11 @@ namespace kws {
 struct BlockMasks {
   std::uint64_t cr = 0;  // exactly the CR bytes
   std::uint64_t lf = 0;  // exactly the LF bytes
-  // Every line end and NUL, every candidate that the pair filter (where the
-  // routine applies it) lets through, and possibly some ordinary bytes (the
-  // caller confirms against first_char_class).
-  std::uint64_t stops = 0;
+  // Every NUL, every candidate that the pair filter (where the routine
+  // applies it) lets through, and possibly some line ends and ordinary
+  // bytes (the caller confirms against first_char_class). With cr and lf,
+  // the stops of the block.
+  std::uint64_t others = 0;
 };
 
 // A classify routine is a class built from the plan's tables once a run,
@@ -47,8 +48,7 @@ static_assert(max_probe_offset < scan_padding,
 // the plan's tables again for every block.
 struct BlockRun {
   std::size_t position;
-  std::size_t threshold;
-  std::size_t line_start;
+  std::size_t threshold;  // the start of the last line begun + break_distance
   std::uint64_t lines;
 };
 
@@ -98,8 +98,8 @@ enum class BlockTaken {
 [[gnu::always_inline]] inline std::size_t first_stop(
     const PlanTables& plan, const ByteTable& classes, const std::uint8_t* data,
     std::size_t length, std::size_t position, BlockMasks& masks) {
-  for (std::uint64_t others = masks.stops & ~(masks.cr | masks.lf); others != 0;
-       others &= others - 1) {
+  for (std::uint64_t others = masks.others & ~(masks.cr | masks.lf);
+       others != 0; others &= others - 1) {
     const auto at = static_cast<std::size_t>(std::countr_zero(others));
     const std::uint8_t byte_class = classes[data[position + at]];
     if (byte_class == ordinary_byte) continue;
@@ -203,8 +203,8 @@ template <bool keep>
   const auto last_end =
       static_cast<std::size_t>(63 - std::countl_zero(ends.firsts));
   run.lines += static_cast<std::uint64_t>(std::popcount(ends.firsts));
-  run.line_start = run.position + last_end + 1 + ((pairs >> last_end) & 1U);
-  run.threshold = run.line_start + break_distance;
+  run.threshold =
+      run.position + last_end + 1 + ((pairs >> last_end) & 1U) + break_distance;
   run.position = next;
   return taken;
 }
@@ -213,12 +213,19 @@ template <bool keep>
 // the lines begun (a template argument: the other runs pay nothing for
 // it). Inlined into each routine's own function, so the AVX2 one is
 // compiled for AVX2 as a whole.
+//
+// Most blocks hold nothing but ordinary bytes, candidates passed over and
+// the line ends of an LF or of a CR LF file, no line reaching the
+// threshold: the lean way takes them in a few operations on the masks,
+// and the next block's place never waits for them. A CR or LF at a
+// block's last byte that begins a line end is carried into the next block
+// as a bit, not looked up in the data. Every other block goes the general
+// way of first_stop and take_block.
 template <Classifier Classify, bool keep>
 [[gnu::always_inline]] inline void take_lines_with(const PlanTables& plan,
                                                    const std::uint8_t* data,
                                                    std::size_t end,
                                                    LineBlocks& lines) {
-  BlockRun run{lines.position, lines.threshold, lines.line_start, lines.lines};
   // Read once: the full compare's calls could change them, as far as the
   // compiler knows; the classify routine's copy of its tables stays in
   // registers.
@@ -228,18 +235,111 @@ template <Classifier Classify, bool keep>
   const bool breaks = !keep && lines.find_breaks;
   KeptBlocks kept;
   BlockTaken taken = BlockTaken::whole;
-  while (taken == BlockTaken::whole && run.position + block_size < end) {
-    BlockMasks masks = classify(data + run.position);
-    const std::size_t stop =
-        first_stop(plan, classes, data, length, run.position, masks);
+  // The run's state in plain locals, which stay in registers.
+  std::size_t position = lines.position;
+  std::size_t threshold = lines.threshold;
+  std::uint64_t count = lines.lines;
+  // Bit 0 set where the last block taken the lean way ended in a CR (or
+  // an LF) that begins a line end: the next byte may be its second.
+  std::uint64_t carried_cr = 0;
+  std::uint64_t carried_lf = 0;
+  // The byte at `position` is the second of the carried line end.
+  const auto take_carried = [&] {
+    ++position;
+    threshold = position + break_distance;
+    if constexpr (keep) {
+      kept.ring[(kept.count - 1) % history_size].pairs |= std::uint64_t{1}
+                                                          << 63;
+    }
+  };
+  for (;;) {
+    if (position + block_size >= end) [[unlikely]] {
+      // The carried line end may take the byte after the last block, which
+      // lies before `end`.
+      if ((carried_cr | carried_lf) != 0 &&
+          pairs_with(data[position - 1], data[position])) {
+        take_carried();
+      }
+      break;
+    }
+    BlockMasks masks = classify(data + position);
+    const std::uint64_t ends = masks.cr | masks.lf;
+    // Where a first line end begins: a line end's second byte comes only
+    // after its first, but for byte 0 as the second of a carried CR, and
+    // then the threshold lies a line's length ahead.
+    const auto first_end = static_cast<std::size_t>(std::countr_zero(ends));
+    // The lines of an LF file, and those of a CR LF file: every CR but
+    // one at byte 63 is followed by an LF and every LF follows a CR. Not
+    // zero for any other mix of them.
+    const bool lf_only = (masks.cr | carried_cr) == 0;
+    const std::uint64_t mixed =
+        lf_only ? 0 : (((masks.cr << 1) | carried_cr) ^ masks.lf) | carried_lf;
+    // The block's first stop once first_stop has looked (it then has
+    // dropped the line ends behind it from `masks`); unknown before.
+    constexpr std::size_t unknown = ~std::size_t{0};
+    std::size_t stop = unknown;
+    // Tested as one: the outcome of each changes from block to block.
+    if ((mixed == 0) & (position + first_end <= threshold)) [[likely]] {
+      // A block with candidates goes on the lean way when the pair filter
+      // passes over all of them.
+      const std::uint64_t others = masks.others & ~ends;
+      stop = others == 0
+                 ? block_size
+                 : first_stop(plan, classes, data, length, position, masks);
+      if (stop == block_size) [[likely]] {
+        // The bytes that begin line ends: the CRs of a CR LF block; the
+        // LFs where there is no CR.
+        const std::uint64_t firsts = lf_only ? masks.lf : masks.cr;
+        count += static_cast<std::uint64_t>(std::popcount(firsts));
+        // The last line begins after the block's last line-end byte.
+        const auto last =
+            static_cast<std::size_t>(63 ^ __builtin_clzll(ends | 1U));
+        threshold =
+            ends != 0 ? position + last + 1 + break_distance : threshold;
+        if constexpr (keep) {
+          // Byte 0 the LF of a carried CR: that line end has two bytes.
+          if (kept.count != 0) {
+            kept.ring[(kept.count - 1) % history_size].pairs |=
+                (carried_cr & masks.lf) << 63;
+          }
+          if (firsts != 0) {
+            kept.ring[kept.count++ % history_size] = {
+                position, firsts, (masks.lf >> 1) & masks.cr};
+          }
+        }
+        carried_cr = masks.cr >> 63;
+        carried_lf = (firsts & masks.lf) >> 63;
+        position += block_size;
+        continue;
+      }
+    }
+    if ((((carried_cr & masks.lf) | (carried_lf & masks.cr)) & 1U) != 0) {
+      // Byte 0 is the second of the carried line end: the block is taken
+      // from the byte after it.
+      take_carried();
+      if (position + block_size >= end) break;
+      masks = classify(data + position);
+      stop = unknown;
+    }
+    carried_cr = 0;
+    carried_lf = 0;
+    BlockRun run{position, threshold, count};
+    if (stop == unknown) {
+      stop = first_stop(plan, classes, data, length, position, masks);
+    }
     taken =
         take_block<keep>(classes, data, end, masks, stop, breaks, run, kept);
+    position = run.position;
+    threshold = run.threshold;
+    count = run.lines;
+    if (taken != BlockTaken::whole) break;
   }
-  if constexpr (keep) write_starts(kept, lines.lines, run.lines, lines.starts);
-  lines.position = run.position;
-  lines.threshold = run.threshold;
-  lines.line_start = run.line_start;
-  lines.lines = run.lines;
+  if constexpr (keep) write_starts(kept, lines.lines, count, lines.starts);
+  // Each line taken sets the threshold from its start.
+  if (count != lines.lines) lines.line_start = threshold - break_distance;
+  lines.position = position;
+  lines.threshold = threshold;
+  lines.lines = count;
   lines.at_break = taken == BlockTaken::at_break;
   lines.at_stop = taken == BlockTaken::at_stop || lines.at_break;
 }
@@ -268,7 +368,8 @@ template <Classifier Classify>
     if (position + classify.reads() > limit + scan_padding) {
       return find_stop_bytewise(classes, data, position, limit);
     }
-    std::uint64_t stops = classify(data + position).stops;
+    const BlockMasks masks = classify(data + position);
+    std::uint64_t stops = masks.others | masks.cr | masks.lf;
     for (; stops != 0; stops &= stops - 1) {
       const std::size_t at =
           position + static_cast<std::size_t>(std::countr_zero(stops));

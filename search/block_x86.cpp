@@ -17,13 +17,14 @@ std::uint64_t bits_of(int movemask) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(movemask));
 }
 
-// Puts the CRs, LFs and stops of the 16 bytes at `16 * part` into `masks`.
-void add_part(BlockMasks& masks, __m128i crs, __m128i lfs, __m128i stops,
+// Puts the CRs, LFs and other stops of the 16 bytes at `16 * part` into
+// `masks`.
+void add_part(BlockMasks& masks, __m128i crs, __m128i lfs, __m128i others,
               std::size_t part) {
   const auto shift = static_cast<unsigned>(16 * part);
   masks.cr |= bits_of(_mm_movemask_epi8(crs)) << shift;
   masks.lf |= bits_of(_mm_movemask_epi8(lfs)) << shift;
-  masks.stops |= bits_of(_mm_movemask_epi8(stops)) << shift;
+  masks.others |= bits_of(_mm_movemask_epi8(others)) << shift;
 }
 
 // A stop is a byte that passes one of the plan's tests: (byte | or_mask)
@@ -41,17 +42,17 @@ class ClassifySse2 {
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
       const __m128i crs = _mm_cmpeq_epi8(bytes, cr_bytes);
       const __m128i lfs = _mm_cmpeq_epi8(bytes, lf_bytes);
-      __m128i stops = _mm_or_si128(crs, lfs);
+      __m128i others = _mm_setzero_si128();
       for (int k = 0; k < plan_.tests; ++k) {
         const auto at = static_cast<std::size_t>(k);
         const __m128i or_mask =
             _mm_set1_epi8(static_cast<char>(plan_.or_masks[at]));
         const __m128i value =
             _mm_set1_epi8(static_cast<char>(plan_.values[at]));
-        stops = _mm_or_si128(
-            stops, _mm_cmpeq_epi8(_mm_or_si128(bytes, or_mask), value));
+        others = _mm_or_si128(
+            others, _mm_cmpeq_epi8(_mm_or_si128(bytes, or_mask), value));
       }
-      add_part(masks, crs, lfs, stops, part);
+      add_part(masks, crs, lfs, others, part);
     }
     return masks;
   }
@@ -97,9 +98,7 @@ class ClassifySse2Compare {
       const __m128i crs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(cr));
       const __m128i lfs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(lf));
       const __m128i nuls = _mm_cmpeq_epi8(bytes, zero);
-      const __m128i stops =
-          _mm_or_si128(_mm_or_si128(crs, lfs), _mm_or_si128(nuls, fits));
-      add_part(masks, crs, lfs, stops, part);
+      add_part(masks, crs, lfs, _mm_or_si128(nuls, fits), part);
     }
     return masks;
   }
@@ -120,16 +119,16 @@ class ClassifySse2Compare {
   std::size_t reads_;
 };
 
-__attribute__((target("avx2"))) __m256i nibble_table(
+__attribute__((target("avx2,bmi,bmi2"))) __m256i nibble_table(
     const std::array<std::uint8_t, 16>& entries) {
   return _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
 }
 
 // The entries of `low` and `high` for each byte's nibbles, ANDed.
-__attribute__((target("avx2"))) __m256i nibble_lookup(__m256i bytes,
-                                                      __m256i low,
-                                                      __m256i high) {
+__attribute__((target("avx2,bmi,bmi2"))) __m256i nibble_lookup(__m256i bytes,
+                                                               __m256i low,
+                                                               __m256i high) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   return _mm256_and_si256(
       _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
@@ -144,44 +143,41 @@ struct Avx2Ends {
   __m256i nuls;
 };
 
-__attribute__((target("avx2"))) Avx2Ends avx2_ends(__m256i bytes) {
+__attribute__((target("avx2,bmi,bmi2"))) Avx2Ends avx2_ends(__m256i bytes) {
   return {_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(cr)),
           _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(lf)),
           _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())};
 }
 
 // The 32 bits of `lanes` whose bytes are not zero.
-__attribute__((target("avx2"))) std::uint64_t nonzero_bits(__m256i lanes) {
+__attribute__((target("avx2,bmi,bmi2"))) std::uint64_t nonzero_bits(
+    __m256i lanes) {
   const __m256i zero = _mm256_setzero_si256();
   return ~bits_of(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lanes, zero))) &
          0xFFFFFFFFU;
 }
 
-// Any line end or NUL among `ends`.
-__attribute__((target("avx2"))) __m256i any_end(const Avx2Ends& ends) {
-  return _mm256_or_si256(_mm256_or_si256(ends.crs, ends.lfs), ends.nuls);
-}
-
-// Puts the line ends and the stops of the 32 bytes at `32 * half` into
-// `masks`.
-__attribute__((target("avx2"))) void add_half(BlockMasks& masks,
-                                              const Avx2Ends& ends,
-                                              std::uint64_t stops,
-                                              std::size_t half) {
+// Puts the line ends and the other stops of the 32 bytes at `32 * half`
+// into `masks`.
+__attribute__((target("avx2,bmi,bmi2"))) void add_half(BlockMasks& masks,
+                                                       const Avx2Ends& ends,
+                                                       std::uint64_t others,
+                                                       std::size_t half) {
   const auto shift = static_cast<unsigned>(32 * half);
   masks.cr |= bits_of(_mm256_movemask_epi8(ends.crs)) << shift;
   masks.lf |= bits_of(_mm256_movemask_epi8(ends.lfs)) << shift;
-  masks.stops |= stops << shift;
+  masks.others |= others << shift;
 }
 
 // A byte may stop where the entries of its two nibbles share a bit.
 class ClassifyAvx2 {
  public:
-  __attribute__((target("avx2"))) explicit ClassifyAvx2(const PlanTables& plan)
+  __attribute__((target("avx2,bmi,bmi2"))) explicit ClassifyAvx2(
+      const PlanTables& plan)
       : low_(nibble_table(plan.low_nibbles)),
         high_(nibble_table(plan.high_nibbles)) {}
 
-  __attribute__((target("avx2"))) BlockMasks operator()(
+  __attribute__((target("avx2,bmi,bmi2"))) BlockMasks operator()(
       const std::uint8_t* block) const {
     BlockMasks masks;
     for (std::size_t half = 0; half < 2; ++half) {
@@ -207,7 +203,7 @@ class ClassifyAvx2 {
 template <int probes>
 class ClassifyFingerprint {
  public:
-  __attribute__((target("avx2"))) explicit ClassifyFingerprint(
+  __attribute__((target("avx2,bmi,bmi2"))) explicit ClassifyFingerprint(
       const PlanTables& plan)
       : reads_(block_size + plan.filter.reach) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -217,7 +213,7 @@ class ClassifyFingerprint {
     }
   }
 
-  __attribute__((target("avx2"))) BlockMasks operator()(
+  __attribute__((target("avx2,bmi,bmi2"))) BlockMasks operator()(
       const std::uint8_t* block) const {
     const __m256i zero = _mm256_setzero_si256();
     BlockMasks masks;
@@ -233,9 +229,9 @@ class ClassifyFingerprint {
             fits, nibble_lookup(probed, tables_[i].low, tables_[i].high));
       }
       const Avx2Ends ends = avx2_ends(bytes);
-      // The lanes that fit no bucket and hold no NUL or line end.
+      // The lanes that fit no bucket and hold no NUL.
       const __m256i quiet =
-          _mm256_andnot_si256(any_end(ends), _mm256_cmpeq_epi8(fits, zero));
+          _mm256_andnot_si256(ends.nuls, _mm256_cmpeq_epi8(fits, zero));
       add_half(masks, ends, ~bits_of(_mm256_movemask_epi8(quiet)) & 0xFFFFFFFFU,
                half);
     }
@@ -264,7 +260,7 @@ class ClassifyFingerprint {
 template <int probes>
 class ClassifyCompare {
  public:
-  __attribute__((target("avx2"))) explicit ClassifyCompare(
+  __attribute__((target("avx2,bmi,bmi2"))) explicit ClassifyCompare(
       const PlanTables& plan)
       : reads_(block_size + plan.filter.reach) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -275,7 +271,7 @@ class ClassifyCompare {
     }
   }
 
-  __attribute__((target("avx2"))) BlockMasks operator()(
+  __attribute__((target("avx2,bmi,bmi2"))) BlockMasks operator()(
       const std::uint8_t* block) const {
     BlockMasks masks;
     for (std::size_t half = 0; half < 2; ++half) {
@@ -291,10 +287,9 @@ class ClassifyCompare {
                                     tests_[i].value));
       }
       const Avx2Ends ends = avx2_ends(bytes);
-      add_half(
-          masks, ends,
-          bits_of(_mm256_movemask_epi8(_mm256_or_si256(any_end(ends), fits))),
-          half);
+      add_half(masks, ends,
+               bits_of(_mm256_movemask_epi8(_mm256_or_si256(ends.nuls, fits))),
+               half);
     }
     return masks;
   }
@@ -348,42 +343,42 @@ BlockRoutines sse2_compare_routines() {
 }
 
 template <bool keep>
-__attribute__((target("avx2"), flatten)) void take_lines_avx2(
+__attribute__((target("avx2,bmi,bmi2"), flatten)) void take_lines_avx2(
     const PlanTables& plan, const std::uint8_t* data, std::size_t end,
     LineBlocks& run) {
   take_lines_with<ClassifyAvx2, keep>(plan, data, end, run);
 }
 
-__attribute__((target("avx2"), flatten)) std::size_t find_stop_avx2(
+__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t find_stop_avx2(
     const PlanTables& plan, const std::uint8_t* data, std::size_t position,
     std::size_t limit) {
   return find_stop_with<ClassifyAvx2>(plan, data, position, limit);
 }
 
 template <int probes, bool keep>
-__attribute__((target("avx2"), flatten)) void take_lines_fingerprint(
+__attribute__((target("avx2,bmi,bmi2"), flatten)) void take_lines_fingerprint(
     const PlanTables& plan, const std::uint8_t* data, std::size_t end,
     LineBlocks& run) {
   take_lines_with<ClassifyFingerprint<probes>, keep>(plan, data, end, run);
 }
 
 template <int probes>
-__attribute__((target("avx2"), flatten)) std::size_t find_stop_fingerprint(
-    const PlanTables& plan, const std::uint8_t* data, std::size_t position,
-    std::size_t limit) {
+__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t
+find_stop_fingerprint(const PlanTables& plan, const std::uint8_t* data,
+                      std::size_t position, std::size_t limit) {
   return find_stop_with<ClassifyFingerprint<probes>>(plan, data, position,
                                                      limit);
 }
 
 template <int probes, bool keep>
-__attribute__((target("avx2"), flatten)) void take_lines_compare(
+__attribute__((target("avx2,bmi,bmi2"), flatten)) void take_lines_compare(
     const PlanTables& plan, const std::uint8_t* data, std::size_t end,
     LineBlocks& run) {
   take_lines_with<ClassifyCompare<probes>, keep>(plan, data, end, run);
 }
 
 template <int probes>
-__attribute__((target("avx2"), flatten)) std::size_t find_stop_compare(
+__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t find_stop_compare(
     const PlanTables& plan, const std::uint8_t* data, std::size_t position,
     std::size_t limit) {
   return find_stop_with<ClassifyCompare<probes>>(plan, data, position, limit);

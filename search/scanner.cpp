@@ -331,10 +331,10 @@ LineBlocks Scanner::start_run(std::size_t position) const {
   return run;
 }
 
-std::size_t Scanner::run_end(std::size_t position) const {
-  // Ctrl-C is looked at between runs of this many bytes.
-  constexpr std::size_t poll_distance = 4096;
-  return std::min(scan_->scan_buffer.pass_limit(), position + poll_distance);
+std::size_t Scanner::run_end() const {
+  // Ctrl-C is looked at between runs, which go on to the pass limit: the
+  // blocks of a whole pass take microseconds.
+  return scan_->scan_buffer.pass_limit();
 }
 
 std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
@@ -345,7 +345,7 @@ std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
   // window mode keeps the starts of its lines: a long line is left to
   // take_long_line there.
   run.find_breaks = !keep_history_ && !settings_.strip_high_bit;
-  plan_.take_lines(scan.scan_buffer.data(), run_end(position), run);
+  plan_.take_lines(scan.scan_buffer.data(), run_end(), run);
   listing_.check_interrupt();
   at_stop = run.at_stop;
   if (run.at_break) {
@@ -379,7 +379,7 @@ std::size_t Scanner::take_rare_lines(std::size_t position) {
   ScanState& scan = *scan_;
   LineBlocks run = start_run(position);
   run.keep_starts = false;
-  rare_plan_->take_lines(scan.scan_buffer.data(), run_end(position), run);
+  rare_plan_->take_lines(scan.scan_buffer.data(), run_end(), run);
   listing_.check_interrupt();
   if (run.lines > 0) {
     scan.line_counter += run.lines;

@@ -77,10 +77,9 @@ class Scanner {
   void look_past(std::size_t position);
   // Forgets what look_past found, after the bytes may have changed.
   void forget_look_ahead() { clear_end_ = 0; }
-  // A run of blocks from position, and where it ends: at the pass limit,
-  // or soon enough to look for Ctrl-C.
+  // A run of blocks from position, and where it ends: at the pass limit.
   LineBlocks start_run(std::size_t position) const;
-  std::size_t run_end(std::size_t position) const;
+  std::size_t run_end() const;
   // Takes whole blocks of ordinary bytes and line ends from `position` on,
   // while no line in them reaches the break threshold, and the line ends
   // before a NUL or candidate (`at_stop` then set); returns where it

@@ -4,6 +4,7 @@
 // the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -100,6 +101,101 @@ TEST(ScanTester, LineEndsAtEveryOffsetOfABlock) {
         scan_case.files = {{"A.TXT", text}};
         check_case(scan_case, 1);
       }
+    }
+  }
+}
+
+// Texts of 64-byte units, so that a run of blocks that begins at a unit
+// meets the same bytes at the same offsets of every block: a line end at a
+// block's last byte whose second byte opens the next block, rows of CR LF
+// across the edge, and what may follow a carried CR in the next block (a
+// candidate, a NUL, a line end of the other mix, a line reaching the break
+// threshold). Each runs with a filler of its own length in front as well,
+// which moves the units against the blocks.
+TEST(ScanTester, LineEndsCarriedAcrossTheBlockEdge) {
+  const std::string x60(60, 'x');
+  struct Case {
+    const char* name;
+    std::string unit;  // 64 bytes, repeated
+  };
+  const Case cases[] = {
+      {"CR at 63, its LF at 0", "\n" + x60 + "xx\r"},
+      {"LF at 63 of an LF block, CR at 0", x60 + "xxx\n" + "\r" + x60 + "xxx"},
+      {"LF at 63, LF at 0", "\n" + x60 + "xx\n"},
+      {"CR at 63, CR at 0", "\r" + x60 + "xx\r"},
+      {"CR LF at 62, CR LF at 0", "\r\n" + x60 + "\r\n"},
+      {"CR LF CR LF from 61", "\n" + x60 + "\r\n\r"},
+      {"CR at 63, LF CR LF from 0", "\n\r\n" + x60 + "\r"},
+      {"CR at 63, LF LF from 0", "\n\n" + x60 + "x\r"},
+      {"CR at 63, LF at 0, a candidate at 1", "\nzed" + x60.substr(1) + "\r"},
+      {"CR at 63, LF at 0, a candidate passed over",
+       "\nzex" + x60.substr(1) + "\r"},
+      {"CR at 63, LF at 0, a NUL at 1", std::string("\n\0", 2) + x60 + "x\r"},
+      {"CR at 63, LF at 0, then a line past the threshold",
+       x60 + "xxx\r" + "\n" + std::string(40, 'x') + " " +
+           std::string(22, 'x')},
+      {"LF at 63 only", x60 + "xxx\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.unit.size() % block_size, 0U) << c.name;
+    for (const char* options : {"-l", "-l3", "-lb", "-lab"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + options);
+      std::string text;
+      for (std::size_t unit = 0; text.size() < 33000; ++unit) {
+        std::string piece = c.unit;
+        // Now and then a found string, a line long enough to be broken,
+        // a unit whose lines reach the break threshold just across the
+        // edge.
+        if (unit % 53 == 7) piece.replace(20, 3, "qua");
+        if (unit % 61 == 9) std::replace(piece.begin(), piece.end(), '\n', 'y');
+        if (unit % 67 == 11) {
+          std::replace(piece.begin(), piece.end(), '\r', ' ');
+          std::replace(piece.begin(), piece.end(), '\n', 'y');
+        }
+        text += piece;
+      }
+      ScanCase scan_case;
+      scan_case.arguments = {options, "zed", "qua", "A.TXT"};
+      scan_case.files = {{"A.TXT", text}};
+      for (std::size_t turn = 0; turn < 3; ++turn) check_case(scan_case, turn);
+    }
+  }
+}
+
+// The same edge met again and again: a NUL at the start of every 128-byte
+// unit stops the run of blocks, which begins anew at the byte after it, so
+// that the unit's CR at 64 is a block's last byte and its LF at 65 the
+// next block's first; what stands behind that LF is the row's own.
+TEST(ScanTester, WhatFollowsACarriedCr) {
+  struct Case {
+    const char* name;
+    std::string after;  // at 66, the carried CR's next block's byte 1
+  };
+  const Case cases[] = {
+      {"ordinary bytes", "x"},
+      {"a found string", "zed"},
+      {"a candidate", "zex"},
+      {"a NUL", std::string(1, '\0')},
+      {"an LF", "\n"},
+      {"a CR LF", "\r\n"},
+      {"a lone CR", "\r"},
+      {"LF CR", "\n\r"},
+      {"a blank line of CR LF", "\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string unit = std::string(1, '\0') + std::string(27, 'x') + "\r\n" +
+                       std::string(34, 'x') + "\r\n" + c.after;
+    unit += std::string(100 - unit.size(), 'x') + "\r\n";
+    unit += std::string(128 - unit.size(), 'x');
+    ASSERT_EQ(unit.substr(64, 2), "\r\n") << c.name;
+    for (const char* options : {"-lb", "-l3b", "-lab"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + options);
+      std::string text;
+      while (text.size() < 33000) text += unit;
+      ScanCase scan_case;
+      scan_case.arguments = {options, "zed", "xr", "A.TXT"};
+      scan_case.files = {{"A.TXT", text}};
+      for (std::size_t turn = 0; turn < 3; ++turn) check_case(scan_case, turn);
     }
   }
 }
