@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <span>
+#include <utility>
 
 #include "line_ends.h"
 #include "listing.h"
@@ -76,8 +77,9 @@ Scanner::Scanner(const SearchSettings& settings, const CompiledSearch& search,
                  Listing& listing, FileSource& file)
     : settings_(settings),
       tables_(search.tables()),
-      plan_(search.plan()),
-      rare_plan_(search.rare_plan()),
+      own_plan_(search.plan(), text_frequencies()),
+      plan_(own_plan_),
+      rare_plan_(nullptr),
       listing_(listing),
       file_(file),
       and_window_(settings.span, tables_.patterns, listing),
@@ -86,6 +88,12 @@ Scanner::Scanner(const SearchSettings& settings, const CompiledSearch& search,
       keep_history_(settings.window_search && !settings.whole_document) {
   path_.reserve(4096);
   header_.reserve(4096 + header_lead.size());
+  own_plan_.count_wasted_stops(&wasted_stops_);
+  if (search.rare_plan() != nullptr) {
+    own_rare_plan_.emplace(*search.rare_plan(), text_frequencies());
+    own_rare_plan_->count_wasted_stops(&wasted_stops_);
+    rare_plan_ = &*own_rare_plan_;
+  }
 }
 
 void Scanner::search_file(std::string_view path_prefix, std::string_view name,
@@ -126,6 +134,7 @@ void Scanner::search_file(std::string_view path_prefix, std::string_view name,
     }
     if (scan_->scan_buffer.last_pass() || scan_->file_done) break;
     refill();
+    fit_plans();
   }
   and_window_.finish_file(*scan_, window_);
   file_.close();
@@ -146,6 +155,7 @@ void Scanner::start_file() {
   scan.file_done = false;
   read_error_ = 0;
   window_.reset();
+  unfit_plans();
   scan.scan_buffer.start([this](std::uint8_t* into, std::size_t size) {
     return read_some(into, size);
   });
@@ -428,6 +438,46 @@ void Scanner::refill() {
   for (line_record& line : scan.line_history) {
     line.start = line.start >= refill_size ? line.start - refill_size : 0;
   }
+}
+
+void Scanner::fit_plans() {
+  // More stops in a pass than one in this many bytes: the probes may fit
+  // the data badly. Fewer cost less than a new choice would.
+  constexpr std::size_t bytes_per_stop = 512;
+  // The bytes ahead whose frequencies the new choice weighs.
+  constexpr std::size_t sample_size = 8192;
+  // The most refills to let pass after looks that changed nothing.
+  constexpr std::uint32_t longest_wait = 64;
+  const std::uint32_t stops = std::exchange(wasted_stops_, 0);
+  if (!plan_.skips()) return;
+  if (fit_wait_ > 0) {
+    --fit_wait_;
+    return;
+  }
+  if (stops <= refill_size / bytes_per_stop) return;
+  const std::span<const std::uint8_t> bytes = scan_->scan_buffer.bytes();
+  const std::size_t from = std::min(scan_position_, bytes.size());
+  const ByteFrequencies frequencies = sample_frequencies(
+      bytes.subspan(from, std::min(sample_size, bytes.size() - from)));
+  bool changed = own_plan_.refit(frequencies);
+  if (own_rare_plan_) changed = own_rare_plan_->refit(frequencies) || changed;
+  if (changed) {
+    plans_fitted_ = true;
+    fit_backoff_ = 1;
+    return;
+  }
+  fit_wait_ = fit_backoff_;
+  fit_backoff_ = std::min(2 * fit_backoff_, longest_wait);
+}
+
+void Scanner::unfit_plans() {
+  wasted_stops_ = 0;
+  fit_wait_ = 0;
+  fit_backoff_ = 1;
+  if (!plans_fitted_) return;
+  plans_fitted_ = false;
+  own_plan_.refit(text_frequencies());
+  if (own_rare_plan_) own_rare_plan_->refit(text_frequencies());
 }
 
 std::size_t Scanner::read_some(std::uint8_t* into, std::size_t size) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,6 +101,12 @@ class Scanner {
   void break_long_line(std::size_t position);
   // Moves the carry-over to the front and reads the next block.
   void refill();
+  // After a refill: when the last pass stopped at many candidates that
+  // came to nothing, chooses the probes of the plans again for the bytes
+  // ahead. The probes never change what is listed.
+  void fit_plans();
+  // At a file's start: the plans' probes chosen for text again.
+  void unfit_plans();
   // One read of up to `size` bytes, again after a signal broke it off;
   // returns how many came, 0 at the end of the file or after a failed read,
   // which read_error_ then holds.
@@ -107,8 +114,12 @@ class Scanner {
 
   const SearchSettings& settings_;
   const Tables& tables_;
-  const SkipPlan& plan_;
-  const SkipPlan* rare_plan_;  // CompiledSearch::rare_plan, or none
+  // The search's plans as this scanner's own, whose probes it may choose
+  // for the data of the file being searched.
+  SkipPlan own_plan_;
+  std::optional<SkipPlan> own_rare_plan_;
+  const SkipPlan& plan_;       // own_plan_
+  const SkipPlan* rare_plan_;  // own_rare_plan_, or none
   Listing& listing_;
   FileSource& file_;
   AndWindow and_window_;
@@ -133,6 +144,15 @@ class Scanner {
   std::size_t clear_end_ = 0;
   bool look_ended_ = false;
   int read_error_ = 0;  // the error of a failed read of this file, or 0
+  // The candidates of this pass that the plans compared in full for
+  // nothing.
+  std::uint32_t wasted_stops_ = 0;
+  // Whether the probes were chosen for this file's data; the refills to
+  // let pass before fit_plans looks again, and how many it lets pass after
+  // a look that changes nothing.
+  bool plans_fitted_ = false;
+  std::uint32_t fit_wait_ = 0;
+  std::uint32_t fit_backoff_ = 1;
 };
 
 }  // namespace kws
