@@ -89,11 +89,13 @@ Scanner::Scanner(const SearchSettings& settings, const CompiledSearch& search,
   path_.reserve(4096);
   header_.reserve(4096 + header_lead.size());
   own_plan_.count_wasted_stops(&wasted_stops_);
-  if (search.rare_plan() != nullptr) {
-    own_rare_plan_.emplace(*search.rare_plan(), text_frequencies());
-    own_rare_plan_->count_wasted_stops(&wasted_stops_);
-    rare_plan_ = &*own_rare_plan_;
+  rare_count_ = search.rare_plan_count();
+  for (int k = 0; k < rare_count_; ++k) {
+    std::optional<SkipPlan>& own = own_rare_plans_[static_cast<std::size_t>(k)];
+    own.emplace(*search.rare_plan(k), text_frequencies());
+    own->count_wasted_stops(&wasted_stops_);
   }
+  if (rare_count_ > 0) use_rare_plan(0);
 }
 
 void Scanner::search_file(std::string_view path_prefix, std::string_view name,
@@ -378,6 +380,7 @@ std::size_t Scanner::take_rare_lines(std::size_t position) {
   run.keep_starts = false;
   rare_plan_->take_lines(scan.scan_buffer.data(), run_end(position), run);
   listing_.check_interrupt();
+  if (run.at_stop) ++rare_lines_;
   if (run.lines > 0) {
     scan.line_counter += run.lines;
     begin_line(run.line_start);
@@ -444,25 +447,23 @@ void Scanner::fit_plans() {
   // More stops in a pass than one in this many bytes: the probes may fit
   // the data badly. Fewer cost less than a new choice would.
   constexpr std::size_t bytes_per_stop = 512;
-  // The bytes ahead whose frequencies the new choice weighs.
-  constexpr std::size_t sample_size = 8192;
   // The most refills to let pass after looks that changed nothing.
   constexpr std::uint32_t longest_wait = 64;
-  const std::uint32_t stops = std::exchange(wasted_stops_, 0);
+  // A line the rare plan stops in is walked by the plan of every string:
+  // it costs about as much as this many candidates compared for nothing.
+  constexpr std::uint32_t rare_line_cost = 8;
+  const std::uint32_t wasted = std::exchange(wasted_stops_, 0);
+  const std::uint32_t rare_lines = std::exchange(rare_lines_, 0);
   if (!plan_.skips()) return;
+  if (rare_count_ > 1 && try_rare_plans(wasted + rare_line_cost * rare_lines)) {
+    return;
+  }
   if (fit_wait_ > 0) {
     --fit_wait_;
     return;
   }
-  if (stops <= refill_size / bytes_per_stop) return;
-  const std::span<const std::uint8_t> bytes = scan_->scan_buffer.bytes();
-  const std::size_t from = std::min(scan_position_, bytes.size());
-  const ByteFrequencies frequencies = sample_frequencies(
-      bytes.subspan(from, std::min(sample_size, bytes.size() - from)));
-  bool changed = own_plan_.refit(frequencies);
-  if (own_rare_plan_) changed = own_rare_plan_->refit(frequencies) || changed;
-  if (changed) {
-    plans_fitted_ = true;
+  if (wasted <= refill_size / bytes_per_stop) return;
+  if (fit_all_plans()) {
     fit_backoff_ = 1;
     return;
   }
@@ -470,14 +471,83 @@ void Scanner::fit_plans() {
   fit_backoff_ = std::min(2 * fit_backoff_, longest_wait);
 }
 
+bool Scanner::try_rare_plans(std::uint32_t cost) {
+  // How much dearer than at its trial the plan in use may grow before the
+  // plans are tried again, and the most refills between two trials.
+  constexpr std::uint32_t cost_slack = 64;
+  constexpr std::uint32_t longest_wait = 1024;
+  if (trial_ == no_trial) {
+    if (trial_wait_ > 0) --trial_wait_;
+    if (rare_tried_ &&
+        (trial_wait_ > 0 || cost <= 2 * chosen_cost_ + cost_slack)) {
+      return false;
+    }
+    if (fit_all_plans()) fit_backoff_ = 1;
+    trial_ = 0;
+    use_rare_plan(0);
+    return true;
+  }
+  trial_costs_[static_cast<std::size_t>(trial_)] = cost;
+  if (++trial_ < rare_count_) {
+    use_rare_plan(trial_);
+    return true;
+  }
+  int best = 0;
+  for (int k = 1; k < rare_count_; ++k) {
+    if (trial_costs_[static_cast<std::size_t>(k)] <
+        trial_costs_[static_cast<std::size_t>(best)]) {
+      best = k;
+    }
+  }
+  use_rare_plan(best);
+  chosen_cost_ = trial_costs_[static_cast<std::size_t>(best)];
+  trial_ = no_trial;
+  // A trial started by a change of the data waits longer each time.
+  trial_backoff_ =
+      rare_tried_ ? std::min(2 * trial_backoff_, longest_wait) : 16;
+  trial_wait_ = trial_backoff_;
+  rare_tried_ = true;
+  return true;
+}
+
+bool Scanner::fit_all_plans() {
+  // The bytes ahead whose frequencies the new choice weighs.
+  constexpr std::size_t sample_size = 8192;
+  const std::span<const std::uint8_t> bytes = scan_->scan_buffer.bytes();
+  const std::size_t from = std::min(scan_position_, bytes.size());
+  const ByteFrequencies frequencies = sample_frequencies(
+      bytes.subspan(from, std::min(sample_size, bytes.size() - from)));
+  bool changed = own_plan_.refit(frequencies);
+  for (int k = 0; k < rare_count_; ++k) {
+    changed =
+        own_rare_plans_[static_cast<std::size_t>(k)]->refit(frequencies) ||
+        changed;
+  }
+  plans_fitted_ = plans_fitted_ || changed;
+  return changed;
+}
+
+void Scanner::use_rare_plan(int k) {
+  rare_plan_ = &*own_rare_plans_[static_cast<std::size_t>(k)];
+  plans_fitted_ = plans_fitted_ || k != 0;
+}
+
 void Scanner::unfit_plans() {
   wasted_stops_ = 0;
+  rare_lines_ = 0;
   fit_wait_ = 0;
   fit_backoff_ = 1;
+  trial_ = no_trial;
+  rare_tried_ = false;
+  trial_wait_ = 0;
+  trial_backoff_ = 0;
   if (!plans_fitted_) return;
   plans_fitted_ = false;
   own_plan_.refit(text_frequencies());
-  if (own_rare_plan_) own_rare_plan_->refit(text_frequencies());
+  for (int k = 0; k < rare_count_; ++k) {
+    own_rare_plans_[static_cast<std::size_t>(k)]->refit(text_frequencies());
+  }
+  if (rare_count_ > 0) use_rare_plan(0);
 }
 
 std::size_t Scanner::read_some(std::uint8_t* into, std::size_t size) {
