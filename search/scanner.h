@@ -47,6 +47,9 @@ class Scanner {
 
   // The state of the file being (or last) searched; for tests.
   const ScanState& state() const { return *scan_; }
+  // The plans in use, as the data of that file chose them; for tests.
+  const SkipPlan& plan() const { return plan_; }
+  const SkipPlan* rare_plan() const { return rare_plan_; }
 
  private:
   // Resets the per-file state and reads the first block.
