@@ -274,6 +274,24 @@ ProbeOffsets choose_probes(const SearchSettings& settings, const Tables& tables,
                         frequencies);
 }
 
+double stop_chance(const SearchSettings& settings, const Tables& tables,
+                   std::uint16_t stop_slots, const ProbeOffsets& offsets,
+                   const ByteFrequencies& frequencies) {
+  const std::uint16_t slots = active_stop_slots(tables, stop_slots);
+  double sum = 0.0;
+  for (std::size_t k = 0; k < max_strings; ++k) {
+    if ((slots >> k & 1U) == 0) continue;
+    double chance = 1.0;
+    for (int i = 0; i < offsets.count; ++i) {
+      const std::uint8_t byte =
+          probed_byte(tables, k, offsets.offsets[static_cast<std::size_t>(i)]);
+      if (byte != 0) chance *= fitting_share(settings, frequencies, byte);
+    }
+    sum += chance;
+  }
+  return sum;
+}
+
 ProbeOffsets offsets_of(const Fingerprint& filter) {
   ProbeOffsets offsets;
   offsets.count = filter.probe_count;

@@ -112,6 +112,13 @@ ProbeOffsets choose_probes(const SearchSettings& settings, const Tables& tables,
                            std::uint16_t stop_slots,
                            const ByteFrequencies& frequencies);
 
+// The chance that a filter for the strings `stop_slots` with its probes at
+// `offsets` lets a byte of data of `frequencies` through: the sum over the
+// strings of the product of their shares under the probes.
+double stop_chance(const SearchSettings& settings, const Tables& tables,
+                   std::uint16_t stop_slots, const ProbeOffsets& offsets,
+                   const ByteFrequencies& frequencies);
+
 // The offsets that `filter` probes.
 ProbeOffsets offsets_of(const Fingerprint& filter);
 

@@ -447,7 +447,10 @@ void Scanner::fit_plans() {
   // More stops in a pass than one in this many bytes: the probes may fit
   // the data badly. Fewer cost less than a new choice would.
   constexpr std::size_t bytes_per_stop = 512;
-  // The most refills to let pass after looks that changed nothing.
+  // The most refills to let pass after a look: each look waits twice as
+  // long as the last one of the file, whether it changed the probes or
+  // not, so that data whose samples differ from each other is not
+  // planned for again and again.
   constexpr std::uint32_t longest_wait = 64;
   // A line the rare plan stops in is walked by the plan of every string:
   // it costs about as much as this many candidates compared for nothing.
@@ -463,10 +466,7 @@ void Scanner::fit_plans() {
     return;
   }
   if (wasted <= refill_size / bytes_per_stop) return;
-  if (fit_all_plans()) {
-    fit_backoff_ = 1;
-    return;
-  }
+  fit_all_plans();
   fit_wait_ = fit_backoff_;
   fit_backoff_ = std::min(2 * fit_backoff_, longest_wait);
 }
@@ -482,7 +482,7 @@ bool Scanner::try_rare_plans(std::uint32_t cost) {
         (trial_wait_ > 0 || cost <= 2 * chosen_cost_ + cost_slack)) {
       return false;
     }
-    if (fit_all_plans()) fit_backoff_ = 1;
+    fit_all_plans();
     trial_ = 0;
     use_rare_plan(0);
     return true;
@@ -513,15 +513,18 @@ bool Scanner::try_rare_plans(std::uint32_t cost) {
 bool Scanner::fit_all_plans() {
   // The bytes ahead whose frequencies the new choice weighs.
   constexpr std::size_t sample_size = 8192;
+  // New probes must let through at most half as many of those bytes: a
+  // plan is not built again for less.
+  constexpr double least_gain = 2.0;
   const std::span<const std::uint8_t> bytes = scan_->scan_buffer.bytes();
   const std::size_t from = std::min(scan_position_, bytes.size());
   const ByteFrequencies frequencies = sample_frequencies(
       bytes.subspan(from, std::min(sample_size, bytes.size() - from)));
-  bool changed = own_plan_.refit(frequencies);
+  bool changed = own_plan_.refit(frequencies, least_gain);
   for (int k = 0; k < rare_count_; ++k) {
-    changed =
-        own_rare_plans_[static_cast<std::size_t>(k)]->refit(frequencies) ||
-        changed;
+    changed = own_rare_plans_[static_cast<std::size_t>(k)]->refit(frequencies,
+                                                                  least_gain) ||
+              changed;
   }
   plans_fitted_ = plans_fitted_ || changed;
   return changed;

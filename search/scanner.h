@@ -115,8 +115,8 @@ class Scanner {
   // Returns whether a trial took this refill. Any of the plans takes only
   // lines that cannot be listed.
   bool try_rare_plans(std::uint32_t cost);
-  // Chooses the probes of every plan for the bytes ahead; returns whether
-  // any changed.
+  // Chooses the probes of every plan for the bytes ahead, where that lets
+  // through far fewer of them; returns whether any changed.
   bool fit_all_plans();
   // Makes rare plan `k` the one in use.
   void use_rare_plan(int k);

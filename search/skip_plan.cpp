@@ -96,10 +96,16 @@ SkipPlan::SkipPlan(const SkipPlan& base, const ByteFrequencies& frequencies)
   build(frequencies);
 }
 
-bool SkipPlan::refit(const ByteFrequencies& frequencies) {
+bool SkipPlan::refit(const ByteFrequencies& frequencies, double least_gain) {
   if (!tables_.filter.active) return false;
-  if (choose_probes(settings_, strings_, stop_slots_, frequencies) ==
-      offsets_of(tables_.filter)) {
+  const ProbeOffsets chosen =
+      choose_probes(settings_, strings_, stop_slots_, frequencies);
+  const ProbeOffsets current = offsets_of(tables_.filter);
+  if (chosen == current) return false;
+  if (least_gain > 1.0 &&
+      least_gain * stop_chance(settings_, strings_, stop_slots_, chosen,
+                               frequencies) >
+          stop_chance(settings_, strings_, stop_slots_, current, frequencies)) {
     return false;
   }
   build(frequencies);

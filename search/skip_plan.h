@@ -34,10 +34,11 @@ class SkipPlan {
   SkipPlan& operator=(const SkipPlan&) = delete;
 
   // Chooses the fingerprint's probes again, for data of `frequencies`, and
-  // rebuilds the plan when they differ from the probes it has; returns
-  // whether it did. Where the scan stops and what it lists stay the same:
-  // the probes only decide which candidates are compared in full.
-  bool refit(const ByteFrequencies& frequencies);
+  // rebuilds the plan when they differ from the probes it has and, in such
+  // data, let through at most 1 / least_gain as many bytes; returns whether
+  // it did. Where the scan stops and what it lists stay the same: the
+  // probes only decide which candidates are compared in full.
+  bool refit(const ByteFrequencies& frequencies, double least_gain = 1.0);
   // Counts at `counter` the candidates that fit the fingerprint and come
   // to nothing in the full compare (none: not counted). Only for a plan
   // one thread uses.

@@ -274,6 +274,26 @@ TEST(SkipPlan, ProbesChosenForTheDataStopWhereTheWalkStops) {
   }
 }
 
+TEST(SkipPlan, ProbesChangeOnlyForTheGainAskedFor) {
+  // In text every digit is as rare: the probes chosen for text let through
+  // as many bytes as those chosen for years, 7 and 2, and differ from them.
+  const SearchSettings settings;
+  const std::vector<std::string_view> terms = {"1972"};
+  const CompiledSearch search = compile_search(settings, terms);
+  const ByteFrequencies years =
+      sample_frequencies(as_bytes("1953 1977 1939 1982 1964\r\n"));
+  SkipPlan plan(search.plan(), years);
+  const ProbeOffsets for_years = offsets_of(plan.fingerprint());
+  ASSERT_NE(for_years, offsets_of(search.plan().fingerprint()));
+  EXPECT_FALSE(plan.refit(years, 2.0));
+  EXPECT_FALSE(plan.refit(text_frequencies(), 2.0));
+  EXPECT_EQ(offsets_of(plan.fingerprint()), for_years);
+  EXPECT_TRUE(plan.refit(text_frequencies()));
+  // Back to the years: far fewer of their bytes let through.
+  EXPECT_TRUE(plan.refit(years, 2.0));
+  EXPECT_EQ(offsets_of(plan.fingerprint()), for_years);
+}
+
 TEST(SkipPlan, CountsTheCandidatesComparedForNothing) {
   // 1 and 9 are the probes for text: 1939 and 1918 fit them, and only 1972 is
   // found; the x and the 2 fit nothing.
