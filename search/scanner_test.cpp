@@ -536,9 +536,11 @@ TEST(Scanner, ProbesChosenForTheDataKeepTheListing) {
     ASSERT_GT(text.size(), scan_buffer_size + 4 * refill_size);
     std::vector<std::string> arguments = {c.and_all ? "-al" : "-l"};
     arguments.insert(arguments.end(), c.terms.begin(), c.terms.end());
-    const std::string heading =
+    std::string expected =
         c.terms.size() < 2 ? "" : testing::searching_for(c.terms, c.and_all);
-    ScanTester(arguments, text).expect(heading + header + listed);
+    expected += header;
+    expected += listed;
+    ScanTester(arguments, text).expect(expected);
   }
 }
 
