@@ -2,6 +2,7 @@
 // masks, the line ends, then the plan over the finished tables.
 #include "compiled_search.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kws {
@@ -75,10 +76,10 @@ CompiledSearch::CompiledSearch(const SearchSettings& settings,
     : result_(compile_terms(settings, terms, tables_)),
       plan_(settings, tables_,
             result_ == TermResult::ok ? routine : ScanRoutine::reference) {
-  plan_rare_term(settings);
+  plan_rare_terms(settings);
 }
 
-void CompiledSearch::plan_rare_term(const SearchSettings& settings) {
+void CompiledSearch::plan_rare_terms(const SearchSettings& settings) {
   // Options h and w make the all-strings test see a line otherwise than
   // the scan sees its bytes; windows and documents read every line's hits.
   if (!settings.and_all || settings.window_search || settings.strip_high_bit ||
@@ -87,8 +88,12 @@ void CompiledSearch::plan_rare_term(const SearchSettings& settings) {
   }
   const PatternTable& patterns = tables_.patterns;
   if (tables_.active_slots != patterns.pattern_count) return;
-  std::uint16_t rare_group = 0;
-  double rarest = 0.0;
+  struct Term {
+    std::uint16_t group;
+    double chance;
+  };
+  std::array<Term, max_strings> usable{};
+  std::size_t usable_count = 0;
   int groups = 0;
   for (std::size_t k = 0; k < static_cast<std::size_t>(patterns.pattern_count);
        ++k) {
@@ -97,35 +102,46 @@ void CompiledSearch::plan_rare_term(const SearchSettings& settings) {
     if (k > 0 && patterns.group_mask[k - 1] == group) continue;
     ++groups;
     double chance = 0.0;
-    bool usable = true;
+    bool found = true;
     for (std::size_t j = k;
          j < static_cast<std::size_t>(patterns.pattern_count) &&
          patterns.group_mask[j] == group;
          ++j) {
-      usable = usable && found_where_it_stands(tables_, j);
+      found = found && found_where_it_stands(tables_, j);
       chance += string_chance(tables_, j);
     }
-    if (usable && (rare_group == 0 || chance < rarest)) {
-      rare_group = group;
-      rarest = chance;
+    if (found) usable[usable_count++] = Term{group, chance};
+  }
+  if (groups < 2 || usable_count == 0) return;
+  // Rarest first; of two as rare, the earlier term.
+  std::stable_sort(
+      usable.begin(),
+      usable.begin() + static_cast<std::ptrdiff_t>(usable_count),
+      [](const Term& a, const Term& b) { return a.chance < b.chance; });
+  const std::size_t count =
+      std::min(usable_count, static_cast<std::size_t>(max_rare_terms));
+  for (std::size_t r = 0; r < count; ++r) {
+    Tables& rare_tables = rare_tables_[r];
+    for (std::size_t k = 0;
+         k < static_cast<std::size_t>(patterns.pattern_count); ++k) {
+      if (patterns.group_mask[k] != usable[r].group) continue;
+      compile_string(
+          settings, rare_tables,
+          std::span<const std::uint8_t>(patterns.pattern_text[k].data(),
+                                        tables_.pattern_length[k]));
     }
+    mark_nul(rare_tables);
+    compute_all_mask(rare_tables);
+    mark_line_ends(rare_tables);
+    rare_plans_[r].emplace(settings, rare_tables, plan_.routine());
+    // The plans skip alike or not at all.
+    if (!rare_plans_[r]->skips()) {
+      rare_plans_[r].reset();
+      return;
+    }
+    rare_groups_[r] = usable[r].group;
+    rare_count_ = static_cast<int>(r) + 1;
   }
-  if (groups < 2 || rare_group == 0) return;
-  rare_group_ = rare_group;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(patterns.pattern_count);
-       ++k) {
-    if (patterns.group_mask[k] != rare_group) continue;
-    compile_string(
-        settings, rare_tables_,
-        std::span<const std::uint8_t>(patterns.pattern_text[k].data(),
-                                      tables_.pattern_length[k]));
-  }
-  mark_nul(rare_tables_);
-  compute_all_mask(rare_tables_);
-  mark_line_ends(rare_tables_);
-  rare_plan_.emplace(settings, rare_tables_, plan_.routine());
-  // The two plans skip alike or not at all.
-  if (!rare_plan_->skips()) rare_plan_.reset();
 }
 
 CompiledSearch compile_search(const SearchSettings& settings,

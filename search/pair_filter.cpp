@@ -1,7 +1,9 @@
-// Chooses the fingerprint's probes by the frequency of bytes in ordinary
-// text, builds their tables and compares the strings they let through.
+// Chooses the fingerprint's probes by the frequency of bytes, in ordinary
+// text or in a sample of the data, builds their tables and compares the
+// strings they let through.
 #include "pair_filter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "scan_buffer.h"
@@ -64,30 +66,35 @@ FittingBytes fitting_bytes(const SearchSettings& settings, std::uint8_t byte) {
   return fits;
 }
 
-// The share of the bytes of text that fit the string byte `byte`.
-double fitting_share(const SearchSettings& settings, std::uint8_t byte) {
+// The share of the bytes of the data that fit the string byte `byte`.
+double fitting_share(const SearchSettings& settings,
+                     const ByteFrequencies& frequencies, std::uint8_t byte) {
   const FittingBytes fits = fitting_bytes(settings, byte);
   std::uint32_t parts = 0;
   for (int i = 0; i < fits.count; ++i) {
-    parts += text_frequency(fits.values[static_cast<std::size_t>(i)]);
+    parts += frequencies[fits.values[static_cast<std::size_t>(i)]];
   }
-  return static_cast<double>(parts) / 1e6;
+  return std::min(1.0, static_cast<double>(parts) / 1e6);
+}
+
+// The strings of `stop_slots` that the tables hold.
+std::uint16_t active_stop_slots(const Tables& tables,
+                                std::uint16_t stop_slots) {
+  const auto active_mask =
+      static_cast<std::uint16_t>((1U << tables.active_slots) - 1U);
+  return static_cast<std::uint16_t>(stop_slots & active_mask);
 }
 
 // The probes' offsets, chosen one at a time: each time the offset that
 // rules out the most stops, while it saves more than a probe costs. A
-// string's chance of a stop at a byte of text is the product of its shares
-// under the probes.
-struct Choice {
-  std::array<std::size_t, max_probes> offsets{};
-  int count = 0;
-};
-
-Choice choose_offsets(const SearchSettings& settings, const Tables& tables,
-                      std::uint16_t stop_slots) {
+// string's chance of a stop at a byte of the data is the product of its
+// shares under the probes.
+ProbeOffsets choose_offsets(const SearchSettings& settings,
+                            const Tables& tables, std::uint16_t stop_slots,
+                            const ByteFrequencies& frequencies) {
   std::array<double, max_strings> chance{};
   chance.fill(1.0);
-  Choice choice;
+  ProbeOffsets choice;
   std::array<bool, max_probe_offset + 1> taken{};
   while (choice.count < max_probes) {
     double best_saving = 0.0;
@@ -99,7 +106,8 @@ Choice choose_offsets(const SearchSettings& settings, const Tables& tables,
         if ((stop_slots >> k & 1U) == 0) continue;
         const std::uint8_t byte = probed_byte(tables, k, offset);
         if (byte == 0) continue;
-        saving += chance[k] * (1.0 - fitting_share(settings, byte));
+        saving +=
+            chance[k] * (1.0 - fitting_share(settings, frequencies, byte));
       }
       if (saving > best_saving) {
         best_saving = saving;
@@ -115,7 +123,7 @@ Choice choose_offsets(const SearchSettings& settings, const Tables& tables,
     choice.offsets[static_cast<std::size_t>(choice.count++)] = best;
     for (std::size_t k = 0; k < max_strings; ++k) {
       const std::uint8_t byte = probed_byte(tables, k, best);
-      if (byte != 0) chance[k] *= fitting_share(settings, byte);
+      if (byte != 0) chance[k] *= fitting_share(settings, frequencies, byte);
     }
   }
   return choice;
@@ -223,21 +231,92 @@ std::uint32_t text_frequency(std::uint8_t byte) {
   return each_other;
 }
 
+const ByteFrequencies& text_frequencies() {
+  static const ByteFrequencies frequencies = [] {
+    ByteFrequencies model{};
+    for (unsigned b = 0; b < 256; ++b) {
+      model[b] = text_frequency(static_cast<std::uint8_t>(b));
+    }
+    return model;
+  }();
+  return frequencies;
+}
+
+ByteFrequencies sample_frequencies(std::span<const std::uint8_t> sample) {
+  // Four tables of counts, so that a run of one byte value does not wait
+  // on its own last increment.
+  std::array<std::array<std::uint32_t, 256>, 4> counts{};
+  std::size_t at = 0;
+  for (; at + 4 <= sample.size(); at += 4) {
+    ++counts[0][sample[at]];
+    ++counts[1][sample[at + 1]];
+    ++counts[2][sample[at + 2]];
+    ++counts[3][sample[at + 3]];
+  }
+  for (; at < sample.size(); ++at) ++counts[0][sample[at]];
+  // The model of text stands in for this many bytes of the sample.
+  constexpr std::uint64_t model_weight = 64;
+  const std::uint64_t total = sample.size() + model_weight;
+  ByteFrequencies frequencies{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    const std::uint64_t seen = std::uint64_t{counts[0][b]} + counts[1][b] +
+                               counts[2][b] + counts[3][b];
+    frequencies[b] = static_cast<std::uint32_t>(
+        (seen * 1000000 + model_weight * text_frequencies()[b]) / total);
+  }
+  return frequencies;
+}
+
+ProbeOffsets choose_probes(const SearchSettings& settings, const Tables& tables,
+                           std::uint16_t stop_slots,
+                           const ByteFrequencies& frequencies) {
+  return choose_offsets(settings, tables, active_stop_slots(tables, stop_slots),
+                        frequencies);
+}
+
+double stop_chance(const SearchSettings& settings, const Tables& tables,
+                   std::uint16_t stop_slots, const ProbeOffsets& offsets,
+                   const ByteFrequencies& frequencies) {
+  const std::uint16_t slots = active_stop_slots(tables, stop_slots);
+  double sum = 0.0;
+  for (std::size_t k = 0; k < max_strings; ++k) {
+    if ((slots >> k & 1U) == 0) continue;
+    double chance = 1.0;
+    for (int i = 0; i < offsets.count; ++i) {
+      const std::uint8_t byte =
+          probed_byte(tables, k, offsets.offsets[static_cast<std::size_t>(i)]);
+      if (byte != 0) chance *= fitting_share(settings, frequencies, byte);
+    }
+    sum += chance;
+  }
+  return sum;
+}
+
+ProbeOffsets offsets_of(const Fingerprint& filter) {
+  ProbeOffsets offsets;
+  offsets.count = filter.probe_count;
+  for (int i = 0; i < filter.probe_count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    offsets.offsets[at] = filter.probes[at].offset;
+  }
+  return offsets;
+}
+
 Fingerprint plan_fingerprint(const SearchSettings& settings,
-                             const Tables& tables, std::uint16_t stop_slots) {
+                             const Tables& tables, std::uint16_t stop_slots,
+                             const ByteFrequencies& frequencies) {
   Fingerprint filter;
   filter.settings = &settings;
   filter.tables = &tables;
-  const auto active_mask =
-      static_cast<std::uint16_t>((1U << tables.active_slots) - 1U);
-  filter.stop_slots = static_cast<std::uint16_t>(stop_slots & active_mask);
+  filter.stop_slots = active_stop_slots(tables, stop_slots);
   filter.active = !settings.strip_high_bit && filter.stop_slots != 0;
   if (!filter.active) return filter;
   for (int slot = 0; slot < tables.active_slots; ++slot) {
     const auto k = static_cast<std::size_t>(slot);
     filter.compares[k] = plan_compare(settings, tables, k);
   }
-  const Choice choice = choose_offsets(settings, tables, filter.stop_slots);
+  const ProbeOffsets choice =
+      choose_offsets(settings, tables, filter.stop_slots, frequencies);
   filter.probe_count = choice.count;
   std::uint16_t probed = 0;
   for (int i = 0; i < choice.count; ++i) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "settings.h"
 #include "terms.h"
@@ -80,18 +81,54 @@ struct Fingerprint {
   // and this many bytes past it.
   std::size_t reach = 0;
   std::array<SlotCompare, max_strings> compares{};
+  // Where the owner of the filter counts the candidates that fit the
+  // fingerprint and are then compared in full for nothing; none if it
+  // does not.
+  std::uint32_t* wasted_stops = nullptr;
 };
 
 // How often each byte value occurs in ordinary English and ASCII text, in
 // parts per million bytes, as the filter's choice of probes weighs it.
 std::uint32_t text_frequency(std::uint8_t byte);
 
+// How often each byte value occurs in the data a filter is chosen for, in
+// parts per million bytes.
+using ByteFrequencies = std::array<std::uint32_t, 256>;
+// The frequencies of text_frequency.
+const ByteFrequencies& text_frequencies();
+// The frequencies of the bytes of `sample`, leaned a little towards those
+// of text: a byte the sample lacks is rare, not absent, in the data.
+ByteFrequencies sample_frequencies(std::span<const std::uint8_t> sample);
+
+// The offsets of the probes (at most max_probes, in the order chosen) that
+// the filter for the strings `stop_slots` (bit k for slot k) looks at,
+// chosen for data of `frequencies`.
+struct ProbeOffsets {
+  std::array<std::size_t, max_probes> offsets{};
+  int count = 0;
+  friend bool operator==(const ProbeOffsets&, const ProbeOffsets&) = default;
+};
+ProbeOffsets choose_probes(const SearchSettings& settings, const Tables& tables,
+                           std::uint16_t stop_slots,
+                           const ByteFrequencies& frequencies);
+
+// The chance that a filter for the strings `stop_slots` with its probes at
+// `offsets` lets a byte of data of `frequencies` through: the sum over the
+// strings of the product of their shares under the probes.
+double stop_chance(const SearchSettings& settings, const Tables& tables,
+                   std::uint16_t stop_slots, const ProbeOffsets& offsets,
+                   const ByteFrequencies& frequencies);
+
+// The offsets that `filter` probes.
+ProbeOffsets offsets_of(const Fingerprint& filter);
+
 // Builds the filter for the compiled strings, to stop for the strings
-// `stop_slots` (bit k for slot k) of them; `tables` and `settings` must
-// outlive it.
-Fingerprint plan_fingerprint(const SearchSettings& settings,
-                             const Tables& tables,
-                             std::uint16_t stop_slots = every_slot);
+// `stop_slots` (bit k for slot k) of them, with its probes chosen for data
+// of `frequencies`; `tables` and `settings` must outlive it.
+Fingerprint plan_fingerprint(
+    const SearchSettings& settings, const Tables& tables,
+    std::uint16_t stop_slots = every_slot,
+    const ByteFrequencies& frequencies = text_frequencies());
 
 // The strings to stop for (bit k for slot k) that may begin at `position`
 // of `data` (`length` bytes valid), by the bytes under the probes; the
@@ -162,7 +199,10 @@ Fingerprint plan_fingerprint(const SearchSettings& settings,
     return true;
   }
   const std::uint16_t slots = fingerprint_slots(filter, data, length, position);
-  return slots == 0 || none_matches(filter, data, length, position, slots);
+  if (slots == 0) return true;
+  if (!none_matches(filter, data, length, position, slots)) return false;
+  if (filter.wasted_stops != nullptr) ++*filter.wasted_stops;
+  return true;
 }
 
 }  // namespace kws

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,82 @@ TEST(Fingerprint, WhatTheVectorRoutineCannotProbeIsNotFiltered) {
     EXPECT_EQ(filter.active, c.active);
     EXPECT_EQ(filter.active && filter.vectored, c.vectored);
     EXPECT_EQ(filter.active && filter.compared, c.compared);
+  }
+}
+
+// Lines of fixed columns as in the launcher's records: a year 1933 to 1987
+// in every line, scores, few letters of any one kind.
+std::string record_lines(std::size_t count) {
+  static constexpr std::string_view teams[] = {
+      "Oakland Raiders", "Baltimore Colts", "St. Louis Cardinals",
+      "Kansas City Chiefs", "Miami Dolphins"};
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += "NAC   (XV)     " + std::to_string(1933 + (i * 7) % 55) + "  SW  ";
+    text += teams[i % 5];
+    text += "   " + std::to_string(i % 47) + "-" + std::to_string(i % 13);
+    text += "  NE  Coach Wilho Naholy\r\n";
+  }
+  return text;
+}
+
+std::span<const std::uint8_t> as_bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(Fingerprint, ProbesChosenForTheBytesOfTheData) {
+  const std::string records = record_lines(200);
+  const std::string z_only(4000, 'z');
+  struct Case {
+    const char* name;
+    std::string_view term;
+    const std::string* sample;  // none: the model of text
+    std::vector<std::size_t> offsets;
+  };
+  const Case cases[] = {
+      // Every digit is rare in text: the first two bytes are probed.
+      {"a year in text", "1972", nullptr, {0, 1}},
+      // Among the years, 1 and 9 stand in every line; 7 and 2 less often.
+      {"a year among years", "1972", &records, {2, 3}},
+      {"a name in text", "dolphins", nullptr, {3, 2}},
+      // The records hold many l: the d is probed instead.
+      {"a name among records", "dolphins", &records, {3, 0}},
+      // The z, rarest in text, is the commonest byte of the sample; the q,
+      // which the sample lacks, rules out nearly every byte alone.
+      {"a quiz in text", "quiz", nullptr, {3}},
+      {"a quiz among z", "quiz", &z_only, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SearchSettings settings;
+    const std::vector<std::string_view> terms = {c.term};
+    const CompiledSearch search = compile_search(settings, terms);
+    const ByteFrequencies frequencies =
+        c.sample ? sample_frequencies(as_bytes(*c.sample)) : text_frequencies();
+    ProbeOffsets expected;
+    for (const std::size_t offset : c.offsets) {
+      expected.offsets[static_cast<std::size_t>(expected.count++)] = offset;
+    }
+    EXPECT_EQ(choose_probes(settings, search.tables(), every_slot, frequencies),
+              expected);
+    const Fingerprint filter =
+        plan_fingerprint(settings, search.tables(), every_slot, frequencies);
+    EXPECT_EQ(offsets_of(filter), expected);
+    EXPECT_EQ(probe_offsets(filter), c.offsets);
+  }
+}
+
+TEST(Fingerprint, SampleFrequenciesLeanOnTheModelOfText) {
+  // The model of text stands in for 64 bytes of a sample.
+  const ByteFrequencies none = sample_frequencies({});
+  const std::string sevens(192, '7');
+  const ByteFrequencies seven = sample_frequencies(as_bytes(sevens));
+  for (unsigned b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::uint32_t model = text_frequencies()[b];
+    EXPECT_EQ(none[b], model);
+    EXPECT_EQ(seven[b], b == '7' ? (192U * 1000000 + 64 * model) / 256
+                                 : 64 * model / 256);
   }
 }
 

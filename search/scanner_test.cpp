@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,155 @@ TEST(Scanner, LineWithoutABlankAcrossARefill) {
   const std::string text =
       filled(3000, "") + std::string(24269, 'a') + " cc\r\n" + filled(3000, "");
   ScanTester({"-l", "cc"}, text).expect(header + std::string("61:cc\r\n"));
+}
+
+// Lines of fixed columns, a year 1933 to 1987 in each, as in the records
+// of the launcher; `years` steps through the years.
+std::vector<std::string> record_lines(std::size_t count, std::size_t years) {
+  static constexpr std::string_view teams[] = {
+      "Oakland Raiders", "Baltimore Colts", "St. Louis Cardinals",
+      "Kansas City Chiefs", "Miami Dolphins"};
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    lines.push_back("NAC   (XV)     " +
+                    std::to_string(1933 + (i * years) % 55) + "  SW  " +
+                    std::string(teams[i % 5]) + "   " + std::to_string(i % 47) +
+                    "-" + std::to_string(i % 13) + "  NE  Coach Wilho Naholy");
+  }
+  return lines;
+}
+
+// Lines of English words, a year and a team now and then.
+std::vector<std::string> text_lines(std::size_t count) {
+  static constexpr std::string_view words[] = {
+      "the",    "coach", "of",         "a",    "season",
+      "in",     "which", "dolphins",   "and",  "1972",
+      "played", "were",  "remembered", "long", "after"};
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string line;
+    for (std::size_t w = 0; w < 9; ++w) {
+      if (w > 0) line += ' ';
+      line += words[(i * 7 + w * w * 3 + w) % 15];
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool holds_folded(std::string line, const std::string& term) {
+  for (char& c : line) c = static_cast<char>(std::tolower(c));
+  return line.find(term) != std::string::npos;
+}
+
+TEST(Scanner, ProbesChosenForTheDataKeepTheListing) {
+  // Files large enough that the plans are chosen again for their bytes,
+  // whose data changes its character after the first buffer: what is
+  // listed is what the reference lists.
+  struct Case {
+    const char* name;
+    std::vector<std::string> terms;
+    bool and_all;
+    std::vector<std::vector<std::string>> parts;
+  };
+  const Case cases[] = {
+      {"years, then text",
+       {"1972"},
+       false,
+       {record_lines(1500, 7), text_lines(1500)}},
+      {"text, then years",
+       {"1972"},
+       false,
+       {text_lines(1500), record_lines(1500, 7)}},
+      // For text both years are probed at 1 and 9, each one byte; for the
+      // records at 7 or 5 and 2 or 3, which the vector routine looks up.
+      {"two years, then text",
+       {"1972", "1953"},
+       false,
+       {record_lines(1500, 7), text_lines(1500)}},
+      {"years, text, years of other steps",
+       {"1972", "dolphins"},
+       false,
+       {record_lines(1000, 7), text_lines(1000), record_lines(1000, 3)}},
+      {"-a: the rarest term changes",
+       {"1972", "dolphins", "coach"},
+       true,
+       {record_lines(1500, 7), text_lines(1500), record_lines(1500, 11)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    std::string listed;
+    std::size_t number = 0;
+    for (const std::vector<std::string>& part : c.parts) {
+      for (const std::string& line : part) {
+        text += line + "\r\n";
+        ++number;
+        std::size_t held = 0;
+        for (const std::string& term : c.terms) {
+          if (holds_folded(line, term)) ++held;
+        }
+        if (c.and_all ? held == c.terms.size() : held > 0) {
+          listed += std::to_string(number) + ":" + line + "\r\n";
+        }
+      }
+    }
+    ASSERT_GT(text.size(), scan_buffer_size + 4 * refill_size);
+    std::vector<std::string> arguments = {c.and_all ? "-al" : "-l"};
+    arguments.insert(arguments.end(), c.terms.begin(), c.terms.end());
+    std::string expected =
+        c.terms.size() < 2 ? "" : testing::searching_for(c.terms, c.and_all);
+    expected += header;
+    expected += listed;
+    ScanTester(arguments, text).expect(expected);
+  }
+}
+
+TEST(Scanner, ChoosesTheProbesForEachFileAnew) {
+  // The years choose other probes than text; the next file, too small to
+  // be looked at, is searched with those for text again. An AND of lines
+  // takes the lines without its rarest term in the data, here the year.
+  std::string records;
+  for (const std::string& line : record_lines(4000, 7)) {
+    records += line + "\r\n";
+  }
+  struct Case {
+    std::vector<std::string_view> terms;
+    bool and_all;
+    int rare_term;  // the rare plan in use after the records; -1: none
+  };
+  const Case cases[] = {
+      {{"1972"}, false, -1},
+      {{"1972", "dolphins", "coach"}, true, 2},
+  };
+  for (const Case& c : cases) {
+    SearchSettings settings;
+    settings.and_all = c.and_all ? 1 : 0;
+    testing::FakePlatform fake;
+    fake.add_file("records.txt", records);
+    fake.add_file("small.txt", "1972\r\n");
+    Listing listing(settings, fake.platform);
+    const CompiledSearch search = compile_search(settings, c.terms);
+    Scanner scanner(settings, search, listing, fake.file);
+    const ProbeOffsets for_text = offsets_of(search.plan().fingerprint());
+    scanner.search_file("", "records.txt");
+    EXPECT_NE(offsets_of(scanner.plan().fingerprint()), for_text);
+    if (c.rare_term >= 0) {
+      ASSERT_EQ(search.rare_plan_count(), 3);
+      // Dolphins is the rarest by the model of text.
+      EXPECT_EQ(search.rare_group(), 0b010);
+      EXPECT_EQ(search.rare_group(c.rare_term), 0b001);
+      ASSERT_NE(scanner.rare_plan(), nullptr);
+      EXPECT_EQ(scanner.rare_plan()->fingerprint().tables,
+                search.rare_plan(c.rare_term)->fingerprint().tables);
+    }
+    scanner.search_file("", "small.txt");
+    EXPECT_EQ(offsets_of(scanner.plan().fingerprint()), for_text);
+    if (c.rare_term >= 0) {
+      EXPECT_EQ(scanner.rare_plan()->fingerprint().tables,
+                search.rare_plan()->fingerprint().tables);
+    }
+  }
 }
 
 TEST(Scanner, LineNumbersDoNotWrap) {

@@ -83,9 +83,48 @@ bool routine_available(ScanRoutine routine) {
 }
 
 SkipPlan::SkipPlan(const SearchSettings& settings, const Tables& tables,
-                   ScanRoutine wanted, std::uint16_t stop_slots) {
+                   ScanRoutine wanted, std::uint16_t stop_slots)
+    : settings_(settings),
+      strings_(tables),
+      wanted_(wanted),
+      stop_slots_(stop_slots) {
+  build(text_frequencies());
+}
+
+SkipPlan::SkipPlan(const SkipPlan& base, const ByteFrequencies& frequencies)
+    : settings_(base.settings_),
+      strings_(base.strings_),
+      wanted_(base.wanted_),
+      stop_slots_(base.stop_slots_) {
+  build(frequencies);
+}
+
+bool SkipPlan::refit(const ByteFrequencies& frequencies, double least_gain) {
+  if (!tables_.filter.active) return false;
+  const ProbeOffsets chosen =
+      choose_probes(settings_, strings_, stop_slots_, frequencies);
+  const ProbeOffsets current = offsets_of(tables_.filter);
+  if (chosen == current) return false;
+  if (least_gain > 1.0 &&
+      least_gain * stop_chance(settings_, strings_, stop_slots_, chosen,
+                               frequencies) >
+          stop_chance(settings_, strings_, stop_slots_, current, frequencies)) {
+    return false;
+  }
+  build(frequencies);
+  return true;
+}
+
+void SkipPlan::build(const ByteFrequencies& frequencies) {
+  const Tables& tables = strings_;
+  ScanRoutine wanted = wanted_;
+  tables_ = PlanTables{};
+  routine_ = ScanRoutine::reference;
+  routines_ = BlockRoutines{};
   tables_.classes = &tables.first_char_class;
-  tables_.filter = plan_fingerprint(settings, tables, stop_slots);
+  tables_.filter =
+      plan_fingerprint(settings_, tables, stop_slots_, frequencies);
+  tables_.filter.wasted_stops = wasted_stops_;
   if (wanted == ScanRoutine::reference) return;
   routine_ = ScanRoutine::portable;
   routines_ = portable_routines();

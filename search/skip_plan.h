@@ -26,9 +26,26 @@ class SkipPlan {
   // may be passed over, by the fast scanner only.
   SkipPlan(const SearchSettings& settings, const Tables& tables,
            ScanRoutine wanted, std::uint16_t stop_slots = every_slot);
+  // The plan of `base`, for the same strings and tables, with the probes of
+  // its fingerprint chosen for data of `frequencies`.
+  SkipPlan(const SkipPlan& base, const ByteFrequencies& frequencies);
   // The plan points into the tables it was built for.
   SkipPlan(const SkipPlan&) = delete;
   SkipPlan& operator=(const SkipPlan&) = delete;
+
+  // Chooses the fingerprint's probes again, for data of `frequencies`, and
+  // rebuilds the plan when they differ from the probes it has and, in such
+  // data, let through at most 1 / least_gain as many bytes; returns whether
+  // it did. Where the scan stops and what it lists stay the same: the
+  // probes only decide which candidates are compared in full.
+  bool refit(const ByteFrequencies& frequencies, double least_gain = 1.0);
+  // Counts at `counter` the candidates that fit the fingerprint and come
+  // to nothing in the full compare (none: not counted). Only for a plan
+  // one thread uses.
+  void count_wasted_stops(std::uint32_t* counter) {
+    wasted_stops_ = counter;
+    tables_.filter.wasted_stops = counter;
+  }
 
   // The routine chosen; reference when the scan goes byte by byte.
   ScanRoutine routine() const { return routine_; }
@@ -64,6 +81,14 @@ class SkipPlan {
   const Fingerprint& fingerprint() const { return tables_.filter; }
 
  private:
+  // Builds the fingerprint and picks the routine.
+  void build(const ByteFrequencies& frequencies);
+
+  const SearchSettings& settings_;
+  const Tables& strings_;
+  ScanRoutine wanted_;
+  std::uint16_t stop_slots_;
+  std::uint32_t* wasted_stops_ = nullptr;
   ScanRoutine routine_ = ScanRoutine::reference;
   BlockRoutines routines_;
   PlanTables tables_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,7 +125,8 @@ TEST(SkipPlan, FindStopStopsAtTheFirstStopByteUnderOptionH) {
 }
 
 // Where a byte-by-byte walk from 0 would stop for take_lines: the first NUL
-// or candidate not passed over, with the line ends before it.
+// or candidate not passed over, with the line ends before it. Only a
+// candidate is passed over: the fingerprint says nothing of a NUL.
 struct WalkStop {
   std::size_t at = 0;
   std::uint64_t lines = 0;
@@ -141,13 +143,41 @@ WalkStop walk_to_stop(const SkipPlan& plan, const ByteTable& classes,
       ++walk.lines;
       walk.line_start = at + 1;
     } else if (classes[byte] != ordinary_byte &&
-               !plan.passes_over(data.data(), limit, at)) {
+               (classes[byte] != candidate_byte ||
+                !plan.passes_over(data.data(), limit, at))) {
       walk.at = at;
       return walk;
     }
   }
   walk.at = limit;
   return walk;
+}
+
+// Every byte value at every offset of the first two blocks of `filler`:
+// take_lines of `plan` must stop where the byte walk with `walked` stops,
+// with the same line ends taken.
+void expect_lines_as_walked(const SkipPlan& plan, const SkipPlan& walked,
+                            const ByteTable& classes, std::string_view filler) {
+  for (unsigned value = 0; value < 256; ++value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    for (std::size_t offset = 0; offset < offsets; ++offset) {
+      const std::vector<std::uint8_t> data = block_with(byte, offset, filler);
+      const WalkStop walk = walk_to_stop(walked, classes, data);
+      if (walk.at >= offsets) continue;  // a stop of the filler's own
+      LineBlocks run;
+      run.threshold = break_distance + 1;
+      run.data_length = limit;
+      plan.take_lines(data.data(), limit, run);
+      if (!run.at_stop || run.position != walk.at || run.lines != walk.lines ||
+          run.line_start != walk.line_start) {
+        ADD_FAILURE() << "byte " << value << " at " << offset << ": stopped at "
+                      << run.position << " (" << run.at_stop << "), "
+                      << run.lines << " lines, the last from " << run.line_start
+                      << "; the walk stops at " << walk.at << ", " << walk.lines
+                      << " lines, the last from " << walk.line_start;
+      }
+    }
+  }
 }
 
 TEST(SkipPlan, TakeLinesStopsWhereTheByteWalkStopsInEveryRoutine) {
@@ -178,30 +208,120 @@ TEST(SkipPlan, TakeLinesStopsWhereTheByteWalkStopsInEveryRoutine) {
       const CompiledSearch search = compile_search(settings, c.terms, routine);
       const SkipPlan& plan = search.plan();
       const ByteTable& classes = search.tables().first_char_class;
-      for (unsigned value = 0; value < 256; ++value) {
-        const auto byte = static_cast<std::uint8_t>(value);
-        for (std::size_t offset = 0; offset < offsets; ++offset) {
-          const std::vector<std::uint8_t> data =
-              block_with(byte, offset, c.filler);
-          const WalkStop walk = walk_to_stop(plan, classes, data);
-          if (walk.at >= offsets) continue;  // a stop of the filler's own
-          LineBlocks run;
-          run.threshold = break_distance + 1;
-          run.data_length = limit;
-          plan.take_lines(data.data(), limit, run);
-          if (!run.at_stop || run.position != walk.at ||
-              run.lines != walk.lines || run.line_start != walk.line_start) {
-            ADD_FAILURE() << "byte " << value << " at " << offset
-                          << ": stopped at " << run.position << " ("
-                          << run.at_stop << "), " << run.lines
-                          << " lines, the last from " << run.line_start
-                          << "; the walk stops at " << walk.at << ", "
-                          << walk.lines << " lines, the last from "
-                          << walk.line_start;
-          }
-        }
-      }
+      expect_lines_as_walked(plan, plan, classes, c.filler);
     }
+  }
+}
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(SkipPlan, ProbesChosenForTheDataStopWhereTheWalkStops) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> terms;
+    std::string_view sample;  // repeated to 4 KiB
+    std::string_view filler;  // short lines, ending in CR LF, LF or CR
+  };
+  const Case cases[] = {
+      {"a year among years", {"1972"}, "1953 1977 1939 1982 ", "1979 19#2\r\n"},
+      {"a quiz among z", {"quiz"}, "zzzzzzz\r\n", "zzzzz#q\r\n"},
+      {"a byte the data lacks wants one probe",
+       {"eat"},
+       "at ta tat\r\n",
+       "ate tea\n"},
+      {"bytes all common want more probes",
+       {"xqz"},
+       "xqz zqx\r\n",
+       "xqz#xq\r\n"},
+      {"two terms, one of them common",
+       {"dolphins", "coach"},
+       "Coach Miami Dolphins Coach Baltimore Colts\r\n",
+       "Coach Dolphin#\r\n"},
+      {"strings of a bucket",
+       {"xaaaa", "b", "c", "d", "e", "f", "g", "i", "hhhhq"},
+       "hhhhhhhhqqqq\r",
+       "#haaaa#xhhhq\r"},
+  };
+  const SearchSettings settings;
+  for (const ScanRoutine routine : block_routines()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(routine_label(routine) + ", " + c.name);
+      const CompiledSearch search = compile_search(settings, c.terms, routine);
+      const SkipPlan& base = search.plan();
+      std::string sample;
+      while (sample.size() < 4096) sample += c.sample;
+      const ByteFrequencies frequencies = sample_frequencies(as_bytes(sample));
+      const ProbeOffsets chosen =
+          choose_probes(settings, search.tables(), every_slot, frequencies);
+      // The sample was made to move the probes.
+      ASSERT_NE(chosen, offsets_of(base.fingerprint()));
+      const SkipPlan fitted(base, frequencies);
+      EXPECT_EQ(offsets_of(fitted.fingerprint()), chosen);
+      EXPECT_TRUE(fitted.skips());
+      const ByteTable& classes = search.tables().first_char_class;
+      expect_lines_as_walked(fitted, base, classes, c.filler);
+      // Back to the probes for text, and again the same: nothing rebuilt.
+      SkipPlan refitted(base, frequencies);
+      EXPECT_TRUE(refitted.refit(text_frequencies()));
+      EXPECT_EQ(offsets_of(refitted.fingerprint()),
+                offsets_of(base.fingerprint()));
+      EXPECT_FALSE(refitted.refit(text_frequencies()));
+      EXPECT_EQ(refitted.routine(), base.routine());
+      expect_lines_as_walked(refitted, base, classes, c.filler);
+    }
+  }
+}
+
+TEST(SkipPlan, ProbesChangeOnlyForTheGainAskedFor) {
+  // In text every digit is as rare: the probes chosen for text let through
+  // as many bytes as those chosen for years, 7 and 2, and differ from them.
+  const SearchSettings settings;
+  const std::vector<std::string_view> terms = {"1972"};
+  const CompiledSearch search = compile_search(settings, terms);
+  const ByteFrequencies years =
+      sample_frequencies(as_bytes("1953 1977 1939 1982 1964\r\n"));
+  SkipPlan plan(search.plan(), years);
+  const ProbeOffsets for_years = offsets_of(plan.fingerprint());
+  ASSERT_NE(for_years, offsets_of(search.plan().fingerprint()));
+  EXPECT_FALSE(plan.refit(years, 2.0));
+  EXPECT_FALSE(plan.refit(text_frequencies(), 2.0));
+  EXPECT_EQ(offsets_of(plan.fingerprint()), for_years);
+  EXPECT_TRUE(plan.refit(text_frequencies()));
+  // Back to the years: far fewer of their bytes let through.
+  EXPECT_TRUE(plan.refit(years, 2.0));
+  EXPECT_EQ(offsets_of(plan.fingerprint()), for_years);
+}
+
+TEST(SkipPlan, CountsTheCandidatesComparedForNothing) {
+  // 1 and 9 are the probes for text: 1939 and 1918 fit them, and only 1972 is
+  // found; the x and the 2 fit nothing.
+  const SearchSettings settings;
+  const std::vector<std::string_view> terms = {"1972"};
+  for (const ScanRoutine routine : block_routines()) {
+    SCOPED_TRACE(routine_label(routine));
+    const CompiledSearch search = compile_search(settings, terms, routine);
+    SkipPlan plan(search.plan(), text_frequencies());
+    std::uint32_t wasted = 0;
+    plan.count_wasted_stops(&wasted);
+    const std::string_view text = "1939 x 1972 2 1918";
+    std::vector<std::uint8_t> data(text.begin(), text.end());
+    data.resize(text.size() + scan_padding, 0);
+    std::size_t passed = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (plan.passes_over(data.data(), text.size(), at)) ++passed;
+    }
+    EXPECT_EQ(passed, text.size() - 1);
+    EXPECT_EQ(wasted, 2U);
+    // A plan built again keeps counting there.
+    wasted = 0;
+    ASSERT_TRUE(plan.refit(sample_frequencies(as_bytes("1939 1919 "))));
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      plan.passes_over(data.data(), text.size(), at);
+    }
+    EXPECT_EQ(wasted, 0U);
+    EXPECT_EQ(search.plan().fingerprint().wasted_stops, nullptr);
   }
 }
 
