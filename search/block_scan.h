@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pair_filter.h"
+#include "fingerprint.h"
 #include "scan_buffer.h"
 #include "scan_state.h"
 #include "terms.h"

@@ -44,7 +44,7 @@ const std::vector<std::vector<std::string_view>>& letter_sets() {
   return sets;
 }
 
-// Under option h, with no pair filter, the AVX2 routine's own nibble
+// Under option h, with no fingerprint, the AVX2 routine's own nibble
 // tables; every letter and its value plus 128 stop.
 const std::vector<std::vector<std::string_view>>& strip_sets() {
   static const std::vector<std::vector<std::string_view>> sets = {

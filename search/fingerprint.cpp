@@ -1,7 +1,7 @@
 // Chooses the fingerprint's probes by the frequency of bytes, in ordinary
 // text or in a sample of the data, builds their tables and compares the
 // strings they let through.
-#include "pair_filter.h"
+#include "fingerprint.h"
 
 #include <algorithm>
 #include <cstring>

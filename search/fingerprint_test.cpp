@@ -1,7 +1,7 @@
 // The candidate filter: which bytes its fingerprint probes, and searches
 // aimed at what it passes over, each listing through every scanner, read
 // size and starting offset (ScanTester).
-#include "pair_filter.h"
+#include "fingerprint.h"
 
 #include <gtest/gtest.h>
 
