@@ -2,11 +2,9 @@
 #include "scanner.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
-#include <utility>
 
 #include "line_ends.h"
 #include "listing.h"
@@ -90,9 +88,8 @@ Scanner::Scanner(const SearchSettings& settings, const CompiledSearch& search,
                  Listing& listing, FileSource& file)
     : settings_(settings),
       tables_(search.tables()),
-      own_plan_(search.plan(), text_frequencies()),
-      plan_(own_plan_),
-      rare_plan_(nullptr),
+      fitting_(search),
+      plan_(fitting_.plan()),
       listing_(listing),
       file_(file),
       and_window_(settings.span, tables_.patterns, listing),
@@ -101,14 +98,6 @@ Scanner::Scanner(const SearchSettings& settings, const CompiledSearch& search,
       keep_history_(settings.window_search && !settings.whole_document) {
   path_.reserve(4096);
   header_.reserve(4096 + header_lead.size());
-  own_plan_.count_wasted_stops(&wasted_stops_);
-  rare_count_ = search.rare_plan_count();
-  for (int k = 0; k < rare_count_; ++k) {
-    std::optional<SkipPlan>& own = own_rare_plans_[static_cast<std::size_t>(k)];
-    own.emplace(*search.rare_plan(k), text_frequencies());
-    own->count_wasted_stops(&wasted_stops_);
-  }
-  if (rare_count_ > 0) use_rare_plan(0);
 }
 
 void Scanner::search_file(std::string_view path_prefix, std::string_view name,
@@ -149,7 +138,9 @@ void Scanner::search_file(std::string_view path_prefix, std::string_view name,
     }
     if (scan_->scan_buffer.last_pass() || scan_->file_done) break;
     refill();
-    fit_plans();
+    // When the last pass stopped at many candidates that came to nothing,
+    // the probes of the plans are chosen again for the bytes ahead.
+    fitting_.after_pass(bytes_ahead());
   }
   and_window_.finish_file(*scan_, window_);
   file_.close();
@@ -170,7 +161,7 @@ void Scanner::start_file() {
   scan.file_done = false;
   read_error_ = 0;
   window_.reset();
-  unfit_plans();
+  fitting_.start_file();
   scan.scan_buffer.start([this](std::uint8_t* into, std::size_t size) {
     return read_some(into, size);
   });
@@ -247,7 +238,7 @@ void Scanner::scan_pass_fast() {
     }
     // At a line's start, or at the end of a line that has been settled:
     // the lines ahead are new.
-    if (rare_plan_ != nullptr && position != rare_stop_ &&
+    if (fitting_.rare_plan() != nullptr && position != rare_stop_ &&
         (position == scan.current().start || is_line_end(buffer[position]))) {
       position = take_rare_lines(position);
     }
@@ -391,9 +382,9 @@ std::size_t Scanner::take_rare_lines(std::size_t position) {
   ScanState& scan = *scan_;
   LineBlocks run = start_run(position);
   run.keep_starts = false;
-  rare_plan_->take_lines(scan.scan_buffer.data(), run_end(), run);
+  fitting_.rare_plan()->take_lines(scan.scan_buffer.data(), run_end(), run);
   listing_.check_interrupt();
-  if (run.at_stop) ++rare_lines_;
+  if (run.at_stop) ++fitting_.costs().rare_lines;
   if (run.lines > 0) {
     scan.line_counter += run.lines;
     begin_line(run.line_start);
@@ -456,114 +447,9 @@ void Scanner::refill() {
   }
 }
 
-void Scanner::fit_plans() {
-  // More stops in a pass than one in this many bytes: the probes may fit
-  // the data badly. Fewer cost less than a new choice would.
-  constexpr std::size_t bytes_per_stop = 512;
-  // The most refills to let pass after a look: each look waits twice as
-  // long as the last one of the file, whether it changed the probes or
-  // not, so that data whose samples differ from each other is not
-  // planned for again and again.
-  constexpr std::uint32_t longest_wait = 64;
-  // A line the rare plan stops in is walked by the plan of every string:
-  // it costs about as much as this many candidates compared for nothing.
-  constexpr std::uint32_t rare_line_cost = 8;
-  const std::uint32_t wasted = std::exchange(wasted_stops_, 0);
-  const std::uint32_t rare_lines = std::exchange(rare_lines_, 0);
-  if (!plan_.skips()) return;
-  if (rare_count_ > 1 && try_rare_plans(wasted + rare_line_cost * rare_lines)) {
-    return;
-  }
-  if (fit_wait_ > 0) {
-    --fit_wait_;
-    return;
-  }
-  if (wasted <= refill_size / bytes_per_stop) return;
-  fit_all_plans();
-  fit_wait_ = fit_backoff_;
-  fit_backoff_ = std::min(2 * fit_backoff_, longest_wait);
-}
-
-bool Scanner::try_rare_plans(std::uint32_t cost) {
-  // How much dearer than at its trial the plan in use may grow before the
-  // plans are tried again, and the most refills between two trials.
-  constexpr std::uint32_t cost_slack = 64;
-  constexpr std::uint32_t longest_wait = 1024;
-  if (trial_ == no_trial) {
-    if (trial_wait_ > 0) --trial_wait_;
-    if (rare_tried_ &&
-        (trial_wait_ > 0 || cost <= 2 * chosen_cost_ + cost_slack)) {
-      return false;
-    }
-    fit_all_plans();
-    trial_ = 0;
-    use_rare_plan(0);
-    return true;
-  }
-  trial_costs_[static_cast<std::size_t>(trial_)] = cost;
-  if (++trial_ < rare_count_) {
-    use_rare_plan(trial_);
-    return true;
-  }
-  int best = 0;
-  for (int k = 1; k < rare_count_; ++k) {
-    if (trial_costs_[static_cast<std::size_t>(k)] <
-        trial_costs_[static_cast<std::size_t>(best)]) {
-      best = k;
-    }
-  }
-  use_rare_plan(best);
-  chosen_cost_ = trial_costs_[static_cast<std::size_t>(best)];
-  trial_ = no_trial;
-  // A trial started by a change of the data waits longer each time.
-  trial_backoff_ =
-      rare_tried_ ? std::min(2 * trial_backoff_, longest_wait) : 16;
-  trial_wait_ = trial_backoff_;
-  rare_tried_ = true;
-  return true;
-}
-
-bool Scanner::fit_all_plans() {
-  // The bytes ahead whose frequencies the new choice weighs.
-  constexpr std::size_t sample_size = 8192;
-  // New probes must let through at most half as many of those bytes: a
-  // plan is not built again for less.
-  constexpr double least_gain = 2.0;
+std::span<const std::uint8_t> Scanner::bytes_ahead() const {
   const std::span<const std::uint8_t> bytes = scan_->scan_buffer.bytes();
-  const std::size_t from = std::min(scan_position_, bytes.size());
-  const ByteFrequencies frequencies = sample_frequencies(
-      bytes.subspan(from, std::min(sample_size, bytes.size() - from)));
-  bool changed = own_plan_.refit(frequencies, least_gain);
-  for (int k = 0; k < rare_count_; ++k) {
-    changed = own_rare_plans_[static_cast<std::size_t>(k)]->refit(frequencies,
-                                                                  least_gain) ||
-              changed;
-  }
-  plans_fitted_ = plans_fitted_ || changed;
-  return changed;
-}
-
-void Scanner::use_rare_plan(int k) {
-  rare_plan_ = &*own_rare_plans_[static_cast<std::size_t>(k)];
-  plans_fitted_ = plans_fitted_ || k != 0;
-}
-
-void Scanner::unfit_plans() {
-  wasted_stops_ = 0;
-  rare_lines_ = 0;
-  fit_wait_ = 0;
-  fit_backoff_ = 1;
-  trial_ = no_trial;
-  rare_tried_ = false;
-  trial_wait_ = 0;
-  trial_backoff_ = 0;
-  if (!plans_fitted_) return;
-  plans_fitted_ = false;
-  own_plan_.refit(text_frequencies());
-  for (int k = 0; k < rare_count_; ++k) {
-    own_rare_plans_[static_cast<std::size_t>(k)]->refit(text_frequencies());
-  }
-  if (rare_count_ > 0) use_rare_plan(0);
+  return bytes.subspan(std::min(scan_position_, bytes.size()));
 }
 
 std::size_t Scanner::read_some(std::uint8_t* into, std::size_t size) {

@@ -2,10 +2,8 @@
 // bytes in passes through scan_buffer, handing candidates to the matcher.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "compiled_search.h"
 #include "io.h"
 #include "matcher.h"
+#include "plan_fitting.h"
 #include "scan_state.h"
 #include "settings.h"
 #include "skip_plan.h"
@@ -49,7 +48,7 @@ class Scanner {
   const ScanState& state() const { return *scan_; }
   // The plans in use, as the data of that file chose them; for tests.
   const SkipPlan& plan() const { return plan_; }
-  const SkipPlan* rare_plan() const { return rare_plan_; }
+  const SkipPlan* rare_plan() const { return fitting_.rare_plan(); }
 
  private:
   // Resets the per-file state and reads the first block.
@@ -104,24 +103,9 @@ class Scanner {
   void break_long_line(std::size_t position);
   // Moves the carry-over to the front and reads the next block.
   void refill();
-  // After a refill: when the last pass stopped at many candidates that
-  // came to nothing, chooses the probes of the plans again for the bytes
-  // ahead. The probes never change what is listed.
-  void fit_plans();
-  // After a refill, for an AND of lines with several rare plans: tries each
-  // for a pass, once early in a file and again when the one in use stops
-  // far more often than it did, then keeps the one that stopped least.
-  // Returns whether a trial took this refill. Any of the plans takes only
-  // lines that cannot be listed.
-  bool try_rare_plans(std::uint32_t cost);
-  // Chooses the probes of every plan for the bytes ahead, where that lets
-  // through far fewer of them; returns whether any changed.
-  bool fit_all_plans();
-  // Makes rare plan `k` the one in use.
-  void use_rare_plan(int k);
-  // At a file's start: the plans' probes chosen for text again, the rarest
-  // term by the model of text in use.
-  void unfit_plans();
+  // The bytes from the scan's position on, which the plans may be chosen
+  // for after a refill.
+  std::span<const std::uint8_t> bytes_ahead() const;
   // One read of up to `size` bytes, again after a signal broke it off;
   // returns how many came, 0 at the end of the file or after a failed read,
   // which read_error_ then holds.
@@ -129,13 +113,10 @@ class Scanner {
 
   const SearchSettings& settings_;
   const Tables& tables_;
-  // The search's plans as this scanner's own, whose probes it may choose
-  // for the data of the file being searched.
-  SkipPlan own_plan_;
-  std::array<std::optional<SkipPlan>, max_rare_terms> own_rare_plans_;
-  int rare_count_ = 0;
-  const SkipPlan& plan_;       // own_plan_
-  const SkipPlan* rare_plan_;  // the one of own_rare_plans_ in use, or none
+  // The search's plans as this scanner's own, whose probes and rare plan
+  // are chosen for the data of the file being searched.
+  PlanFitting fitting_;
+  const SkipPlan& plan_;  // fitting_.plan()
   Listing& listing_;
   FileSource& file_;
   AndWindow and_window_;
@@ -160,26 +141,6 @@ class Scanner {
   std::size_t clear_end_ = 0;
   bool look_ended_ = false;
   int read_error_ = 0;  // the error of a failed read of this file, or 0
-  // The candidates of this pass that the plans compared in full for
-  // nothing, and the lines the rare plan stopped in.
-  std::uint32_t wasted_stops_ = 0;
-  std::uint32_t rare_lines_ = 0;
-  // The rare plans' trial: the plan being tried (none: no trial), what each
-  // cost in its pass, what the one chosen cost, and the refills to let
-  // pass before another trial.
-  static constexpr int no_trial = -1;
-  int trial_ = no_trial;
-  bool rare_tried_ = false;
-  std::array<std::uint32_t, max_rare_terms> trial_costs_{};
-  std::uint32_t chosen_cost_ = 0;
-  std::uint32_t trial_wait_ = 0;
-  std::uint32_t trial_backoff_ = 0;
-  // Whether the probes were chosen for this file's data; the refills to
-  // let pass before fit_plans looks again, and how many it lets pass after
-  // a look that changes nothing.
-  bool plans_fitted_ = false;
-  std::uint32_t fit_wait_ = 0;
-  std::uint32_t fit_backoff_ = 1;
 };
 
 }  // namespace kws
