@@ -373,6 +373,83 @@ TEST(Scanner, BreakFoundWhereTheLookAheadWouldFindIt) {
   }
 }
 
+TEST(Scanner, BreaksTakenInTheRunKeepTheLinesAfterThem) {
+  // The runs of blocks take the breaks they find as line ends and go on:
+  // the lines after each break, and after lines that reach the threshold
+  // but end before any blank, keep their numbers. The filler moves every
+  // break across the block edges.
+  const std::string a98 = "q\r\n" + std::string(98, 'a');
+  std::string segments;  // 80 breaks in one line, each 100 bytes on
+  for (int k = 0; k < 80; ++k) segments += std::string(99, 'd') + " ";
+  std::string broken_lines;  // 70 lines broken once each, in one run
+  for (int k = 0; k < 70; ++k) {
+    broken_lines += std::string(98, 'a') + "b " + std::string(20, 'b') + "\r\n";
+  }
+  std::string unbroken_lines;  // 70 lines ending before their blank
+  for (int k = 0; k < 70; ++k) {
+    unbroken_lines += std::string(98, 'a') + std::string(40, 'b') + "\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"a break before the file's LF", a98 + "bb \nzz\nzz\ncx\r\n", "5:cx\r\n"},
+      {"a break before the file's CR LF", a98 + "bb \r\nzz\r\nzz\r\ncx\r\n",
+       "5:cx\r\n"},
+      {"a break before the file's LF CR", a98 + "bb \n\rzz\r\ncx\r\n",
+       "5:cx\r\n"},
+      {"a break before the file's CR", a98 + "bb \rzz\rcx\r\n", "4:cx\r\n"},
+      {"a break, then candidates passed over and a NUL",
+       a98 + "b cc" + std::string(1, '\0') + "cc zz\r\nzz\r\ncx\r\n",
+       "4:cx\r\n"},
+      {"a break, then a string in the rest", a98 + "b cc zz cx\r\nzz\r\ncx\r\n",
+       "2:cc zz cx\r\n4:cx\r\n"},
+      {"a break, then a line end in the rest", a98 + "b zz\r\nzz\r\ncx\r\n",
+       "4:cx\r\n"},
+      {"80 breaks in one line", "q\r\n" + segments + "cx\r\nzz\r\ncx\r\n",
+       "2:cx\r\n4:cx\r\n"},
+      {"70 broken lines", "q\r\n" + broken_lines + "zz cx\r\n", "72:zz cx\r\n"},
+      {"70 lines ending before their blank",
+       "q\r\n" + unbroken_lines + "cx\r\n", "72:cx\r\n"},
+      {"a line end far past the threshold, no blank",
+       a98 + std::string(150, 'b') + "\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"candidates to a line end past the threshold",
+       a98 + "b" + std::string(100, 'c') + "\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"a line end just before a blank", a98 + "bbb\n zz\ncx\r\n", "4:cx\r\n"},
+      {"98 characters, then a line end", a98 + "\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"99 characters, then a blank", a98 + "b cc\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"the blank at the reach, lines after",
+       a98 + std::string(59, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
+      {"the blank past the reach, lines after",
+       a98 + std::string(60, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanTester({"-l", "cx"}, c.text).expect(header + c.listed);
+  }
+}
+
+TEST(Scanner, BreaksTakenInTheRunAcrossThePassLimitAndARefill) {
+  // Lines broken twice each, from byte 26000 to past the second refill:
+  // breaks stand before, at and after the first pass limit, 27160, and in
+  // the lines the refill carries over.
+  const std::string lead = filled(26000, "");
+  std::string text = lead;
+  std::size_t lines = lines_before_tail(lead, 0);
+  const std::string long_line = std::string(98, 'a') + "b " +
+                                std::string(97, 'd') + "e " +
+                                std::string(30, 'f') + "\r\n";
+  while (text.size() < 52000) {
+    text += long_line;
+    ++lines;
+  }
+  text += "cx\r\n" + filled(3000, "");
+  ScanTester({"-l", "cx"}, text)
+      .expect(header + (std::to_string(lines) + ":cx\r\n"));
+}
+
 TEST(Scanner, BreakFoundInTheRunUnderEveryMode) {
   // The same broken line under option h (whose strings change the bytes
   // ahead), under AND and in the window mode: the part behind the break
