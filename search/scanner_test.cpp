@@ -406,6 +406,10 @@ TEST(Scanner, BreaksTakenInTheRunKeepTheLinesAfterThem) {
        "4:cx\r\n"},
       {"a break, then a string in the rest", a98 + "b cc zz cx\r\nzz\r\ncx\r\n",
        "2:cc zz cx\r\n4:cx\r\n"},
+      {"a NUL early in the line, then a break and a string in the rest",
+       "q\r\na" + std::string(1, '\0') + std::string(96, 'a') +
+           "b cc zz cx\r\nzz\r\ncx\r\n",
+       "2:cc zz cx\r\n4:cx\r\n"},
       {"a break, then a line end in the rest", a98 + "b zz\r\nzz\r\ncx\r\n",
        "4:cx\r\n"},
       {"80 breaks in one line", "q\r\n" + segments + "cx\r\nzz\r\ncx\r\n",
@@ -425,9 +429,11 @@ TEST(Scanner, BreaksTakenInTheRunKeepTheLinesAfterThem) {
       {"the blank past the reach, lines after",
        a98 + std::string(60, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
   };
+  // Lines behind each case, so that the runs reach past its end.
+  const std::string behind = filled(200, "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScanTester({"-l", "cx"}, c.text).expect(header + c.listed);
+    ScanTester({"-l", "cx"}, c.text + behind).expect(header + c.listed);
   }
 }
 
