@@ -41,6 +41,10 @@ struct LineBlocks {
   // order. Left unset beyond them.
   std::size_t break_count = 0;
   std::array<std::size_t, max_run_breaks> breaks;
+  // In: whether the run ends at the first line end of the file it meets
+  // (at_stop set, at its first byte), so that the lines after it are
+  // looked at anew; not with keep_starts.
+  bool to_line_end = false;
   // In: whether to keep the starts of the lines begun, which only the
   // window mode reads.
   bool keep_starts = false;

@@ -166,14 +166,16 @@ struct KeptBlocks {
 }
 
 // Takes the line ends of the block at run.position that lie before `stop`
-// (block_size: none); `keep` keeps the starts of the lines begun.
+// (block_size: none; `stop_ends_line`: the stop is a line end's first
+// byte); `keep` keeps the starts of the lines begun.
 // `breaks`: a line that reaches the threshold may be broken in the run
 // (break_in_block), before `end`; the breaks taken go to `breaks_taken`.
 template <bool keep>
 [[gnu::always_inline]] inline BlockTaken take_block(
     const ByteTable& classes, const std::uint8_t* data, std::size_t end,
-    const BlockMasks& masks, std::size_t stop, bool breaks, BlockRun& run,
-    KeptBlocks& kept, std::array<std::size_t, max_run_breaks>& breaks_taken) {
+    const BlockMasks& masks, std::size_t stop, bool stop_ends_line, bool breaks,
+    BlockRun& run, KeptBlocks& kept,
+    std::array<std::size_t, max_run_breaks>& breaks_taken) {
   const BlockLineEnds ends = pair_line_ends(masks.cr, masks.lf);
   // An ordinary byte at the threshold would run the look-ahead; lines that
   // begin in the block are shorter than the block.
@@ -183,9 +185,10 @@ template <bool keep>
           : static_cast<std::size_t>(std::countr_zero(ends.firsts));
   if (run.position + first_end > run.threshold) {
     const std::size_t blank =
-        breaks ? break_in_block(classes, data, run.position, run.threshold,
-                                first_end, ends.firsts != 0, end)
-               : 0;
+        breaks
+            ? break_in_block(classes, data, run.position, run.threshold,
+                             first_end, ends.firsts != 0 || stop_ends_line, end)
+            : 0;
     if (blank == 0) return BlockTaken::over_threshold;
     if (blank != line_unbroken) {
       // The blank becomes a CR, which the walk takes here as the line end
@@ -256,6 +259,9 @@ template <Classifier Classify, bool keep>
   const ByteTable& classes = *plan.classes;
   const std::size_t length = lines.data_length;
   const bool breaks = !keep && lines.find_breaks;
+  // All ones where the run ends at the first line end it meets.
+  const std::uint64_t end_stops =
+      !keep && lines.to_line_end ? ~std::uint64_t{0} : 0;
   KeptBlocks kept;
   BlockTaken taken = BlockTaken::whole;
   // The run's state in plain locals, which stay in registers.
@@ -303,7 +309,8 @@ template <Classifier Classify, bool keep>
     constexpr std::size_t unknown = ~std::size_t{0};
     std::size_t stop = unknown;
     // Tested as one: the outcome of each changes from block to block.
-    if ((mixed == 0) & (position + first_end <= threshold)) [[likely]] {
+    if (((mixed | (ends & end_stops)) == 0) &
+        (position + first_end <= threshold)) [[likely]] {
       // A block with candidates goes on the lean way when the pair filter
       // passes over all of them.
       const std::uint64_t others = masks.others & ~ends;
@@ -351,8 +358,18 @@ template <Classifier Classify, bool keep>
     if (stop == unknown) {
       stop = first_stop(plan, classes, data, length, position, masks);
     }
-    taken = take_block<keep>(classes, data, end, masks, stop, breaks, run, kept,
-                             lines.breaks);
+    bool stop_ends_line = false;
+    if (const std::uint64_t line_ends = (masks.cr | masks.lf) & end_stops;
+        line_ends != 0) {
+      // The line ends before the stop that first_stop found: the first
+      // becomes the stop.
+      stop = static_cast<std::size_t>(std::countr_zero(line_ends));
+      masks.cr = 0;
+      masks.lf = 0;
+      stop_ends_line = true;
+    }
+    taken = take_block<keep>(classes, data, end, masks, stop, stop_ends_line,
+                             breaks, run, kept, lines.breaks);
     position = run.position;
     threshold = run.threshold;
     count = run.lines;

@@ -345,6 +345,9 @@ std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
   // window mode keeps the starts of its lines: a long line is left to
   // take_long_line there.
   run.find_breaks = !keep_history_ && !settings_.strip_high_bit;
+  // With a rare plan the lines after the line a run begins in are left to
+  // it again.
+  run.to_line_end = rare_plan_ != nullptr && !keep_history_;
   plan_.take_lines(scan.scan_buffer.data(), run_end(), run);
   listing_.check_interrupt();
   at_stop = run.at_stop;
