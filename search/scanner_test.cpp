@@ -467,6 +467,24 @@ TEST(Scanner, BreakFoundInTheRunUnderEveryMode) {
               "2:" + std::string(79, 'a') + "\r\n");
 }
 
+TEST(Scanner, AndOfLinesAroundBrokenLines) {
+  // The rare plan takes the lines after each line the full plan looks at:
+  // lines with both strings, with one of them, and broken ones with the
+  // strings before and after their breaks, or reaching the threshold but
+  // ending before a blank.
+  const std::string a98(98, 'a');
+  const std::string text =
+      "q\r\ncx zq\r\ncx only\r\nzq only\r\n" + a98 + "b cx zq\r\n" + a98 +
+      "b cx " + std::string(97, 'd') + "e zq\r\nzq " + a98 + "b cx\r\n" + a98 +
+      "b" + std::string(100, 'c') + "\r\nzq cx\r\n" + a98 +
+      "b cx zq \ncx zq\n" + filled(200, "");
+  ScanTester({"-la", "cx", "zq"}, text)
+      .expect(testing::searching_for({"cx", "zq"}, true) + header +
+              "2:cx zq\r\n5:cx zq\r\n6:cx " + std::string(76, 'd') +
+              "\r\n7:zq " + std::string(76, 'a') +
+              "\r\n9:zq cx\r\n10:cx zq \r\n11:cx zq\r\n");
+}
+
 TEST(Scanner, BreakAtThePassLimit) {
   // A line from byte 27000 whose blank stands just before the first pass
   // limit, 27160, at it or after it: the bytes before the limit reach it.
