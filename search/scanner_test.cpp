@@ -483,6 +483,13 @@ TEST(Scanner, AndOfLinesAroundBrokenLines) {
               "2:cx zq\r\n5:cx zq\r\n6:cx " + std::string(76, 'd') +
               "\r\n7:zq " + std::string(76, 'a') +
               "\r\n9:zq cx\r\n10:cx zq \r\n11:cx zq\r\n");
+  // An LF file: the line ends where the full plan's runs end are counted
+  // once.
+  std::string lf_lines = "q\n";
+  for (int k = 0; k < 20; ++k) lf_lines += "cx " + a98 + "\nb\nzq \nc\n";
+  ScanTester({"-la", "cx", "zq"}, lf_lines + "cx zq\n" + filled(200, ""))
+      .expect(testing::searching_for({"cx", "zq"}, true) + header +
+              "82:cx zq\r\n");
 }
 
 TEST(Scanner, BreakAtThePassLimit) {
