@@ -69,11 +69,12 @@ enum class BlockTaken {
 // over. The first ordinary byte at or after the threshold looks ahead: the
 // blank it finds first is the break when no line end comes before it, and
 // every byte up to it sees the same blank; the look-ahead reaches
-// break_look_ahead bytes. A blank behind a block without line ends or
-// stops counts when every byte before it is ordinary and it lies before
-// `end`, the end of the run. When the block's first line end comes before
-// any blank, no byte up to it finds one, however far it lies: the line
-// ends there unbroken, and line_unbroken is returned.
+// break_look_ahead bytes, so a blank further on is found by the first
+// ordinary byte that has it within reach, if one stands before it. A blank
+// behind a block without line ends or stops counts when every byte before
+// it is ordinary and it lies before `end`, the end of the run. When the block's
+// first line end comes before any blank, no byte up to it finds one, however
+// far it lies: the line ends there unbroken, and line_unbroken is returned.
 inline constexpr std::size_t line_unbroken = ~std::size_t{0};
 [[gnu::always_inline]] inline std::size_t break_in_block(
     const ByteTable& classes, const std::uint8_t* data, std::size_t position,
@@ -85,18 +86,26 @@ inline constexpr std::size_t line_unbroken = ~std::size_t{0};
     ++looker;
   }
   if (looker >= block_end) return ends_line ? line_unbroken : 0;
-  const std::size_t reach = std::min(looker + 1 + break_look_ahead, end);
   std::size_t blank = find_look_ahead_end(data, looker + 1, block_end);
   if (blank >= block_end) {
     if (ends_line) return line_unbroken;
+    const std::size_t reach = std::min(block_end + break_look_ahead, end);
     if (first_end != block_size || block_end >= reach) return 0;
     blank = find_look_ahead_end(data, block_end, reach);
     if (blank >= reach || data[blank] != ' ') return 0;
     for (std::size_t at = block_end; at < blank; ++at) {
       if (classes[data[at]] != ordinary_byte) return 0;
     }
+    // The ordinary byte before the blank reaches it.
+    if (blank > block_end) return blank;
   }
-  if (blank - looker > break_look_ahead) return 0;
+  // The first ordinary byte that has the blank within its reach breaks the
+  // line there: the looker, or a later byte before the blank.
+  if (blank - looker > break_look_ahead) {
+    std::size_t at = blank - break_look_ahead;
+    while (at < blank && classes[data[at]] != ordinary_byte) ++at;
+    if (at == blank) return 0;
+  }
   return blank;
 }
 

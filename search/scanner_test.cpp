@@ -428,6 +428,16 @@ TEST(Scanner, BreaksTakenInTheRunKeepTheLinesAfterThem) {
        a98 + std::string(59, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
       {"the blank past the reach, lines after",
        a98 + std::string(60, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
+      {"the blank far past the reach, lines after",
+       a98 + std::string(150, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
+      {"candidates, then an ordinary byte that reaches the blank",
+       a98 + "b" + std::string(30, 'c') + "b" + std::string(50, 'c') +
+           " zz cx\r\ncx\r\n",
+       "2:zz cx\r\n3:cx\r\n"},
+      {"candidates to the blank, the last ordinary byte out of reach",
+       a98 + "b" + std::string(10, 'c') + "b" + std::string(59, 'c') +
+           " cx\r\ncx\r\n",
+       "2:" + std::string(79, 'a') + "\r\n3:cx\r\n"},
   };
   // Lines behind each case, so that the runs reach past its end.
   const std::string behind = filled(200, "");
