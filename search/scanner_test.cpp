@@ -434,6 +434,9 @@ TEST(Scanner, BreaksTakenInTheRunKeepTheLinesAfterThem) {
        a98 + "b" + std::string(30, 'c') + "b" + std::string(50, 'c') +
            " zz cx\r\ncx\r\n",
        "2:zz cx\r\n3:cx\r\n"},
+      {"a later ordinary byte reaches the blank, in one block with the first",
+       a98 + "bccb" + std::string(57, 'c') + " zz cx\r\ncx\r\n",
+       "2:zz cx\r\n3:cx\r\n"},
       {"candidates to the blank, the last ordinary byte out of reach",
        a98 + "b" + std::string(10, 'c') + "b" + std::string(59, 'c') +
            " cx\r\ncx\r\n",
