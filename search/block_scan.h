@@ -14,8 +14,11 @@
 
 namespace kws {
 
+// The breaks one run of line blocks takes at most; the next ends the run.
+inline constexpr std::size_t max_run_breaks = 64;
+
 // A run of whole blocks that hold only ordinary bytes and line ends, no
-// line of them reaching the break threshold.
+// line of them reaching the break threshold but where the run breaks it.
 struct LineBlocks {
   std::size_t position = 0;   // in: where to begin; out: where it stopped
   std::size_t threshold = 0;  // in and out: the break threshold
@@ -28,10 +31,20 @@ struct LineBlocks {
   bool at_stop = false;
   // In: whether a line reaching the break threshold may be broken in the
   // run, where the blank that the look-ahead would find lies in the same
-  // block. Out: the run stopped at that blank (at_stop is set as well);
-  // the caller makes the break.
+  // block. The run takes such a break as the line end it becomes and goes
+  // on, recording it in `breaks`; the caller turns those blanks into CRs.
+  // Out: the run stopped at a blank it could not take (at_stop is set as
+  // well); the caller makes that break.
   bool find_breaks = false;
   bool at_break = false;
+  // Out: the breaks the run took, the first break_count of `breaks`, in
+  // order. Left unset beyond them.
+  std::size_t break_count = 0;
+  std::array<std::size_t, max_run_breaks> breaks;
+  // In: whether the run ends at the first line end of the file it meets
+  // (at_stop set, at its first byte), so that the lines after it are
+  // looked at anew; not with keep_starts.
+  bool to_line_end = false;
   // In: whether to keep the starts of the lines begun, which only the
   // window mode reads.
   bool keep_starts = false;

@@ -50,6 +50,7 @@ struct BlockRun {
   std::size_t position;
   std::size_t threshold;  // the start of the last line begun + break_distance
   std::uint64_t lines;
+  std::size_t breaks;  // the breaks taken
 };
 
 // What taking one block came to.
@@ -58,37 +59,53 @@ enum class BlockTaken {
   at_stop,         // the line ends before its stop: the run ends there
   over_threshold,  // nothing: a line would reach the break threshold
   at_break,        // nothing: the line is broken at run.position
+  broken,  // the bytes up to a break and the break: the run goes on after it
 };
 
 // Where the line of the block at `position` that reaches the break
 // threshold is broken, when that is settled without leaving the run; 0 if
 // not. The bytes from `threshold` to `first_end` (the block's first line
-// end or stop) are ordinary or candidates passed over. The first ordinary
-// byte at or after the threshold looks ahead: the blank it finds first is
-// the break when no line end comes before it, and every byte up to it
-// sees the same blank; the look-ahead reaches break_look_ahead bytes. A
-// blank behind a block without line ends or stops counts when every byte
-// before it is ordinary and it lies before `end`, the end of the run.
+// end or stop; `ends_line`: a line end) are ordinary or candidates passed
+// over. The first ordinary byte at or after the threshold looks ahead: the
+// blank it finds first is the break when no line end comes before it, and
+// every byte up to it sees the same blank; the look-ahead reaches
+// break_look_ahead bytes, so a blank further on is found by the first
+// ordinary byte that has it within reach, if one stands before it. A blank
+// behind a block without line ends or stops counts when every byte before
+// it is ordinary and it lies before `end`, the end of the run. When the block's
+// first line end comes before any blank, no byte up to it finds one, however
+// far it lies: the line ends there unbroken, and line_unbroken is returned.
+inline constexpr std::size_t line_unbroken = ~std::size_t{0};
 [[gnu::always_inline]] inline std::size_t break_in_block(
     const ByteTable& classes, const std::uint8_t* data, std::size_t position,
-    std::size_t threshold, std::size_t first_end, std::size_t end) {
+    std::size_t threshold, std::size_t first_end, bool ends_line,
+    std::size_t end) {
   const std::size_t block_end = position + first_end;
   std::size_t looker = threshold;
   while (looker < block_end && classes[data[looker]] != ordinary_byte) {
     ++looker;
   }
-  if (looker >= block_end) return 0;
-  const std::size_t reach = std::min(looker + 1 + break_look_ahead, end);
+  if (looker >= block_end) return ends_line ? line_unbroken : 0;
   std::size_t blank = find_look_ahead_end(data, looker + 1, block_end);
   if (blank >= block_end) {
+    if (ends_line) return line_unbroken;
+    const std::size_t reach = std::min(block_end + break_look_ahead, end);
     if (first_end != block_size || block_end >= reach) return 0;
     blank = find_look_ahead_end(data, block_end, reach);
     if (blank >= reach || data[blank] != ' ') return 0;
     for (std::size_t at = block_end; at < blank; ++at) {
       if (classes[data[at]] != ordinary_byte) return 0;
     }
+    // The ordinary byte before the blank reaches it.
+    if (blank > block_end) return blank;
   }
-  if (blank - looker > break_look_ahead) return 0;
+  // The first ordinary byte that has the blank within its reach breaks the
+  // line there: the looker, or a later byte before the blank.
+  if (blank - looker > break_look_ahead) {
+    std::size_t at = blank - break_look_ahead;
+    while (at < blank && classes[data[at]] != ordinary_byte) ++at;
+    if (at == blank) return 0;
+  }
   return blank;
 }
 
@@ -158,14 +175,16 @@ struct KeptBlocks {
 }
 
 // Takes the line ends of the block at run.position that lie before `stop`
-// (block_size: none); `keep` keeps the starts of the lines begun.
+// (block_size: none; `stop_ends_line`: the stop is a line end's first
+// byte); `keep` keeps the starts of the lines begun.
 // `breaks`: a line that reaches the threshold may be broken in the run
-// (break_in_block), before `end`.
+// (break_in_block), before `end`; the breaks taken go to `breaks_taken`.
 template <bool keep>
 [[gnu::always_inline]] inline BlockTaken take_block(
     const ByteTable& classes, const std::uint8_t* data, std::size_t end,
-    const BlockMasks& masks, std::size_t stop, bool breaks, BlockRun& run,
-    KeptBlocks& kept) {
+    const BlockMasks& masks, std::size_t stop, bool stop_ends_line, bool breaks,
+    BlockRun& run, KeptBlocks& kept,
+    std::array<std::size_t, max_run_breaks>& breaks_taken) {
   const BlockLineEnds ends = pair_line_ends(masks.cr, masks.lf);
   // An ordinary byte at the threshold would run the look-ahead; lines that
   // begin in the block are shorter than the block.
@@ -175,12 +194,28 @@ template <bool keep>
           : static_cast<std::size_t>(std::countr_zero(ends.firsts));
   if (run.position + first_end > run.threshold) {
     const std::size_t blank =
-        breaks ? break_in_block(classes, data, run.position, run.threshold,
-                                first_end, end)
-               : 0;
+        breaks
+            ? break_in_block(classes, data, run.position, run.threshold,
+                             first_end, ends.firsts != 0 || stop_ends_line, end)
+            : 0;
     if (blank == 0) return BlockTaken::over_threshold;
-    run.position = blank;
-    return BlockTaken::at_break;
+    if (blank != line_unbroken) {
+      // The blank becomes a CR, which the walk takes here as the line end
+      // it is then: one line with the file's own LF behind it, else no
+      // line of the file, the rest keeping the line's number.
+      const bool paired = pairs_with('\r', data[blank + 1]);
+      if (run.breaks == max_run_breaks || (paired && blank + 1 >= end)) {
+        run.position = blank;
+        return BlockTaken::at_break;
+      }
+      breaks_taken[run.breaks++] = blank;
+      run.position = blank + 1 + static_cast<std::size_t>(paired);
+      run.lines += static_cast<std::uint64_t>(paired);
+      run.threshold = run.position + break_distance;
+      return BlockTaken::broken;
+    }
+    // The line ends unbroken at the block's first line end: the block is
+    // taken as any other.
   }
   const BlockTaken taken =
       stop < block_size ? BlockTaken::at_stop : BlockTaken::whole;
@@ -233,12 +268,16 @@ template <Classifier Classify, bool keep>
   const ByteTable& classes = *plan.classes;
   const std::size_t length = lines.data_length;
   const bool breaks = !keep && lines.find_breaks;
+  // All ones where the run ends at the first line end it meets.
+  const std::uint64_t end_stops =
+      !keep && lines.to_line_end ? ~std::uint64_t{0} : 0;
   KeptBlocks kept;
   BlockTaken taken = BlockTaken::whole;
   // The run's state in plain locals, which stay in registers.
   std::size_t position = lines.position;
   std::size_t threshold = lines.threshold;
   std::uint64_t count = lines.lines;
+  std::size_t broken = 0;  // the breaks taken
   // Bit 0 set where the last block taken the lean way ended in a CR (or
   // an LF) that begins a line end: the next byte may be its second.
   std::uint64_t carried_cr = 0;
@@ -279,7 +318,8 @@ template <Classifier Classify, bool keep>
     constexpr std::size_t unknown = ~std::size_t{0};
     std::size_t stop = unknown;
     // Tested as one: the outcome of each changes from block to block.
-    if ((mixed == 0) & (position + first_end <= threshold)) [[likely]] {
+    if (((mixed | (ends & end_stops)) == 0) &
+        (position + first_end <= threshold)) [[likely]] {
       // A block with candidates goes on the lean way when the pair filter
       // passes over all of them.
       const std::uint64_t others = masks.others & ~ends;
@@ -323,20 +363,38 @@ template <Classifier Classify, bool keep>
     }
     carried_cr = 0;
     carried_lf = 0;
-    BlockRun run{position, threshold, count};
+    BlockRun run{position, threshold, count, broken};
     if (stop == unknown) {
       stop = first_stop(plan, classes, data, length, position, masks);
     }
-    taken =
-        take_block<keep>(classes, data, end, masks, stop, breaks, run, kept);
+    bool stop_ends_line = false;
+    if (const std::uint64_t line_ends = (masks.cr | masks.lf) & end_stops;
+        line_ends != 0) {
+      // The line ends before the stop that first_stop found: the first
+      // becomes the stop.
+      stop = static_cast<std::size_t>(std::countr_zero(line_ends));
+      masks.cr = 0;
+      masks.lf = 0;
+      stop_ends_line = true;
+    }
+    taken = take_block<keep>(classes, data, end, masks, stop, stop_ends_line,
+                             breaks, run, kept, lines.breaks);
     position = run.position;
     threshold = run.threshold;
     count = run.lines;
+    broken = run.breaks;
+    if (taken == BlockTaken::broken) {
+      taken = BlockTaken::whole;
+      continue;
+    }
     if (taken != BlockTaken::whole) break;
   }
   if constexpr (keep) write_starts(kept, lines.lines, count, lines.starts);
-  // Each line taken sets the threshold from its start.
-  if (count != lines.lines) lines.line_start = threshold - break_distance;
+  // Each line taken, and each break, sets the threshold from its start.
+  if (count != lines.lines || broken != 0) {
+    lines.line_start = threshold - break_distance;
+  }
+  lines.break_count = broken;
   lines.position = position;
   lines.threshold = threshold;
   lines.lines = count;

@@ -116,6 +116,9 @@ class ScanBuffer {
     bytes_[at] = '\r';
     break_cr_ = at;
   }
+  // A break that the scan has made and taken at once: the byte at `at`
+  // becomes a CR as in break_at, and no break is left ahead.
+  void break_passed(std::size_t at) { bytes_[at] = '\r'; }
   // Whether the scan has made a break that it has not reached yet.
   bool break_ahead() const { return break_cr_ != no_break; }
   // Whether the line end at `at` is the scan's own break; the break counts

@@ -348,15 +348,22 @@ std::size_t Scanner::take_line_blocks(std::size_t position, bool& at_stop) {
   // window mode keeps the starts of its lines: a long line is left to
   // take_long_line there.
   run.find_breaks = !keep_history_ && !settings_.strip_high_bit;
+  // With a rare plan the lines after the line a run begins in are left to
+  // it again.
+  run.to_line_end = fitting_.rare_plan() != nullptr && !keep_history_;
   plan_.take_lines(scan.scan_buffer.data(), run_end(), run);
   listing_.check_interrupt();
   at_stop = run.at_stop;
+  // The breaks the run took as line ends, and passed.
+  for (std::size_t k = 0; k < run.break_count; ++k) {
+    scan.scan_buffer.break_passed(run.breaks[k]);
+  }
   if (run.at_break) {
     // The blank the look-ahead finds: the stop taken next is the break.
     scan.scan_buffer.break_at(run.position);
-    forget_look_ahead();
   }
-  if (run.lines == 0) return run.position;
+  if (run.at_break || run.break_count != 0) forget_look_ahead();
+  if (run.lines == 0 && run.break_count == 0) return run.position;
   if (!keep_history_) {
     // Only the window mode reads the lines before the current one: the
     // others see the last line of the run alone.

@@ -374,6 +374,102 @@ TEST(Scanner, BreakFoundWhereTheLookAheadWouldFindIt) {
   }
 }
 
+TEST(Scanner, BreaksTakenInTheRunKeepTheLinesAfterThem) {
+  // The runs of blocks take the breaks they find as line ends and go on:
+  // the lines after each break, and after lines that reach the threshold
+  // but end before any blank, keep their numbers. The filler moves every
+  // break across the block edges.
+  const std::string a98 = "q\r\n" + std::string(98, 'a');
+  std::string segments;  // 80 breaks in one line, each 100 bytes on
+  for (int k = 0; k < 80; ++k) segments += std::string(99, 'd') + " ";
+  std::string broken_lines;  // 70 lines broken once each, in one run
+  for (int k = 0; k < 70; ++k) {
+    broken_lines += std::string(98, 'a') + "b " + std::string(20, 'b') + "\r\n";
+  }
+  std::string unbroken_lines;  // 70 lines ending before their blank
+  for (int k = 0; k < 70; ++k) {
+    unbroken_lines += std::string(98, 'a') + std::string(40, 'b') + "\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"a break before the file's LF", a98 + "bb \nzz\nzz\ncx\r\n", "5:cx\r\n"},
+      {"a break before the file's CR LF", a98 + "bb \r\nzz\r\nzz\r\ncx\r\n",
+       "5:cx\r\n"},
+      {"a break before the file's LF CR", a98 + "bb \n\rzz\r\ncx\r\n",
+       "5:cx\r\n"},
+      {"a break before the file's CR", a98 + "bb \rzz\rcx\r\n", "4:cx\r\n"},
+      {"a break, then candidates passed over and a NUL",
+       a98 + "b cc" + std::string(1, '\0') + "cc zz\r\nzz\r\ncx\r\n",
+       "4:cx\r\n"},
+      {"a break, then a string in the rest", a98 + "b cc zz cx\r\nzz\r\ncx\r\n",
+       "2:cc zz cx\r\n4:cx\r\n"},
+      {"a NUL early in the line, then a break and a string in the rest",
+       "q\r\na" + std::string(1, '\0') + std::string(96, 'a') +
+           "b cc zz cx\r\nzz\r\ncx\r\n",
+       "2:cc zz cx\r\n4:cx\r\n"},
+      {"a break, then a line end in the rest", a98 + "b zz\r\nzz\r\ncx\r\n",
+       "4:cx\r\n"},
+      {"80 breaks in one line", "q\r\n" + segments + "cx\r\nzz\r\ncx\r\n",
+       "2:cx\r\n4:cx\r\n"},
+      {"70 broken lines", "q\r\n" + broken_lines + "zz cx\r\n", "72:zz cx\r\n"},
+      {"70 lines ending before their blank",
+       "q\r\n" + unbroken_lines + "cx\r\n", "72:cx\r\n"},
+      {"a line end far past the threshold, no blank",
+       a98 + std::string(150, 'b') + "\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"candidates to a line end past the threshold",
+       a98 + "b" + std::string(100, 'c') + "\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"a line end just before a blank", a98 + "bbb\n zz\ncx\r\n", "4:cx\r\n"},
+      {"98 characters, then a line end", a98 + "\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"99 characters, then a blank", a98 + "b cc\r\nzz\r\ncx\r\n", "4:cx\r\n"},
+      {"the blank at the reach, lines after",
+       a98 + std::string(59, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
+      {"the blank past the reach, lines after",
+       a98 + std::string(60, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
+      {"the blank far past the reach, lines after",
+       a98 + std::string(150, 'b') + " zz\r\ncx\r\n", "3:cx\r\n"},
+      {"candidates, then an ordinary byte that reaches the blank",
+       a98 + "b" + std::string(30, 'c') + "b" + std::string(50, 'c') +
+           " zz cx\r\ncx\r\n",
+       "2:zz cx\r\n3:cx\r\n"},
+      {"a later ordinary byte reaches the blank, in one block with the first",
+       a98 + "bccb" + std::string(57, 'c') + " zz cx\r\ncx\r\n",
+       "2:zz cx\r\n3:cx\r\n"},
+      {"candidates to the blank, the last ordinary byte out of reach",
+       a98 + "b" + std::string(10, 'c') + "b" + std::string(59, 'c') +
+           " cx\r\ncx\r\n",
+       "2:" + std::string(79, 'a') + "\r\n3:cx\r\n"},
+  };
+  // Lines behind each case, so that the runs reach past its end.
+  const std::string behind = filled(200, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanTester({"-l", "cx"}, c.text + behind).expect(header + c.listed);
+  }
+}
+
+TEST(Scanner, BreaksTakenInTheRunAcrossThePassLimitAndARefill) {
+  // Lines broken twice each, from byte 26000 to past the second refill:
+  // breaks stand before, at and after the first pass limit, 27160, and in
+  // the lines the refill carries over.
+  const std::string lead = filled(26000, "");
+  std::string text = lead;
+  std::size_t lines = lines_before_tail(lead, 0);
+  const std::string long_line = std::string(98, 'a') + "b " +
+                                std::string(97, 'd') + "e " +
+                                std::string(30, 'f') + "\r\n";
+  while (text.size() < 52000) {
+    text += long_line;
+    ++lines;
+  }
+  text += "cx\r\n" + filled(3000, "");
+  ScanTester({"-l", "cx"}, text)
+      .expect(header + (std::to_string(lines) + ":cx\r\n"));
+}
+
 TEST(Scanner, BreakFoundInTheRunUnderEveryMode) {
   // The same broken line under option h (whose strings change the bytes
   // ahead), under AND and in the window mode: the part behind the break
@@ -383,6 +479,31 @@ TEST(Scanner, BreakFoundInTheRunUnderEveryMode) {
   ScanTester({"-la", "cx", "bb"}, text)
       .expect(testing::searching_for({"cx", "bb"}, true) + header +
               "2:" + std::string(79, 'a') + "\r\n");
+}
+
+TEST(Scanner, AndOfLinesAroundBrokenLines) {
+  // The rare plan takes the lines after each line the full plan looks at:
+  // lines with both strings, with one of them, and broken ones with the
+  // strings before and after their breaks, or reaching the threshold but
+  // ending before a blank.
+  const std::string a98(98, 'a');
+  const std::string text =
+      "q\r\ncx zq\r\ncx only\r\nzq only\r\n" + a98 + "b cx zq\r\n" + a98 +
+      "b cx " + std::string(97, 'd') + "e zq\r\nzq " + a98 + "b cx\r\n" + a98 +
+      "b" + std::string(100, 'c') + "\r\nzq cx\r\n" + a98 +
+      "b cx zq \ncx zq\n" + filled(200, "");
+  ScanTester({"-la", "cx", "zq"}, text)
+      .expect(testing::searching_for({"cx", "zq"}, true) + header +
+              "2:cx zq\r\n5:cx zq\r\n6:cx " + std::string(76, 'd') +
+              "\r\n7:zq " + std::string(76, 'a') +
+              "\r\n9:zq cx\r\n10:cx zq \r\n11:cx zq\r\n");
+  // An LF file: the line ends where the full plan's runs end are counted
+  // once.
+  std::string lf_lines = "q\n";
+  for (int k = 0; k < 20; ++k) lf_lines += "cx " + a98 + "\nb\nzq \nc\n";
+  ScanTester({"-la", "cx", "zq"}, lf_lines + "cx zq\n" + filled(200, ""))
+      .expect(testing::searching_for({"cx", "zq"}, true) + header +
+              "82:cx zq\r\n");
 }
 
 TEST(Scanner, BreakAtThePassLimit) {
