@@ -19,7 +19,7 @@ namespace kws {
 struct BlockMasks {
   std::uint64_t cr = 0;  // exactly the CR bytes
   std::uint64_t lf = 0;  // exactly the LF bytes
-  // Every NUL, every candidate that the pair filter (where the routine
+  // Every NUL, every candidate that the fingerprint (where the routine
   // applies it) lets through, and possibly some line ends and ordinary
   // bytes (the caller confirms against first_char_class). With cr and lf,
   // the stops of the block.
@@ -320,7 +320,7 @@ template <Classifier Classify, bool keep>
     // Tested as one: the outcome of each changes from block to block.
     if (((mixed | (ends & end_stops)) == 0) &
         (position + first_end <= threshold)) [[likely]] {
-      // A block with candidates goes on the lean way when the pair filter
+      // A block with candidates goes on the lean way when the fingerprint
       // passes over all of them.
       const std::uint64_t others = masks.others & ~ends;
       stop = others == 0

@@ -24,9 +24,6 @@ inline constexpr std::size_t refill_size = scan_buffer_size - carry_over_size;
 inline constexpr std::size_t pass_margin = 1000;
 // Bytes one block routine of the fast scanner looks at.
 inline constexpr std::size_t block_size = 64;
-// Bytes the pair filter reads behind a block: the second byte of the pair
-// that the block's last byte begins.
-inline constexpr std::size_t pair_reach = 1;
 // Zero bytes behind the buffer, which the block routines read.
 inline constexpr std::size_t scan_padding = 64;
 // How many refills' worth of bytes one read of the file asks for. The
@@ -41,11 +38,11 @@ static_assert(pass_margin < carry_over_size,
               "the bytes a pass leaves unscanned are carried over");
 // find_stop takes whole blocks up to its limit, so a block may begin at the
 // last byte of a full buffer: its other block_size - 1 bytes lie in the
-// padding, and the pair filter reads one byte past it (block[64]), which
-// is the padding's last byte.
-static_assert(scan_padding >= (block_size - 1) + pair_reach,
-              "a block that begins at the data's last byte, and the byte "
-              "the pair filter reads behind it, lie in the padding");
+// padding. A routine whose fingerprint probes bytes behind a block takes
+// such a block byte by byte where those reads would pass the padding.
+static_assert(scan_padding >= block_size - 1,
+              "a block that begins at the data's last byte lies in the "
+              "padding");
 
 static_assert(refill_size % block_size == 0,
               "each refill moves the buffer's first byte by whole blocks, so "
