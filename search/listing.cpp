@@ -84,7 +84,13 @@ void Listing::report_line(std::string_view text, std::uint64_t line_number) {
   const std::size_t length =
       find_text_stop(reinterpret_cast<const std::uint8_t*>(text.data()), 0,
                      std::min(text.size(), reported_text_length), true);
-  const std::string_view shown = text.substr(0, length);
+  report_plain_line(text.substr(0, length), line_number);
+}
+
+void Listing::report_plain_line(std::string_view text,
+                                std::uint64_t line_number) {
+  const std::string_view shown =
+      text.substr(0, std::min(text.size(), reported_text_length));
   // Most often the line goes out as it is: no copy to put it together.
   if (file_prefix_.empty() && !settings_.line_numbers &&
       !settings_.strip_high_bit) {

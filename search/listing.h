@@ -46,6 +46,9 @@ class Listing {
   void file_notice(std::string_view text);
   // Formats one found line (prefix, number, at most 79 characters of text).
   void report_line(std::string_view text, std::uint64_t line_number);
+  // The same for a text known to hold no CR, LF or zero byte: nothing to
+  // look for before the cut at 79 characters.
+  void report_plain_line(std::string_view text, std::uint64_t line_number);
   // Ends the run with exit code 1 when Ctrl-C was pressed; cheap to call.
   void check_interrupt() {
     if (interrupt_requested.load(std::memory_order_relaxed)) {

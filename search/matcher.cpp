@@ -267,7 +267,12 @@ std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
       line_mask(scan.hit_text()) != tables_.patterns.all_mask) {
     return position + 1;
   }
-  listing_.report_line(scan.hit_text(), scan.line_counter);
+  // The copy stopped at the first CR, LF or zero byte.
+  if (settle_lines_) {
+    listing_.report_plain_line(scan.hit_text(), scan.line_counter);
+  } else {
+    listing_.report_line(scan.hit_text(), scan.line_counter);
+  }
   if (settings_.first_find_only) {
     scan.file_done = true;
     return position + 1;
@@ -356,7 +361,8 @@ std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
                                         true) != tables_.patterns.all_mask) {
     return end;
   }
-  listing_.report_line(scan.hit_text(), scan.line_counter);
+  // The text stops before `end`, the line's first CR, LF or zero byte.
+  listing_.report_plain_line(scan.hit_text(), scan.line_counter);
   if (settings_.first_find_only) {
     scan.file_done = true;
     return position + 1;
