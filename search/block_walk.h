@@ -256,11 +256,11 @@ template <bool keep>
 // block's last byte that begins a line end is carried into the next block
 // as a bit, not looked up in the data. Every other block goes the general
 // way of first_stop and take_block.
-template <Classifier Classify, bool keep>
-[[gnu::always_inline]] inline void take_lines_with(const PlanTables& plan,
-                                                   const std::uint8_t* data,
-                                                   std::size_t end,
-                                                   LineBlocks& lines) {
+template <Classifier Classify, bool keep, bool to_line_end>
+[[gnu::always_inline]] inline void take_lines_run(const PlanTables& plan,
+                                                  const std::uint8_t* data,
+                                                  std::size_t end,
+                                                  LineBlocks& lines) {
   // Read once: the full compare's calls could change them, as far as the
   // compiler knows; the classify routine's copy of its tables stays in
   // registers.
@@ -269,8 +269,8 @@ template <Classifier Classify, bool keep>
   const std::size_t length = lines.data_length;
   const bool breaks = !keep && lines.find_breaks;
   // All ones where the run ends at the first line end it meets.
-  const std::uint64_t end_stops =
-      !keep && lines.to_line_end ? ~std::uint64_t{0} : 0;
+  constexpr std::uint64_t end_stops =
+      !keep && to_line_end ? ~std::uint64_t{0} : 0;
   KeptBlocks kept;
   BlockTaken taken = BlockTaken::whole;
   // The run's state in plain locals, which stay in registers.
@@ -400,6 +400,20 @@ template <Classifier Classify, bool keep>
   lines.lines = count;
   lines.at_break = taken == BlockTaken::at_break;
   lines.at_stop = taken == BlockTaken::at_stop || lines.at_break;
+}
+
+// take_lines_run with the run's end at a line end known when compiled:
+// one value fewer for the lean way to hold.
+template <Classifier Classify, bool keep>
+[[gnu::always_inline]] inline void take_lines_with(const PlanTables& plan,
+                                                   const std::uint8_t* data,
+                                                   std::size_t end,
+                                                   LineBlocks& lines) {
+  if (!keep && lines.to_line_end) {
+    take_lines_run<Classify, keep, true>(plan, data, end, lines);
+  } else {
+    take_lines_run<Classify, keep, false>(plan, data, end, lines);
+  }
 }
 
 // The first byte in [position, limit) that first_char_class does not call
