@@ -223,6 +223,36 @@ TEST(LineEnds, EveryBlockRoutineTakesEveryShapeAtEveryOffset) {
   }
 }
 
+TEST(LineEnds, ARunToALineEndStopsAtTheFirstInEveryRoutine) {
+  const SearchSettings settings;
+  const std::vector<std::string_view> terms = {"q"};
+  for (const ScanRoutine routine : block_routines()) {
+    const CompiledSearch search = compile_search(settings, terms, routine);
+    for (const Shape& shape : shapes()) {
+      for (std::size_t offset = 0; offset < block_size + 3; ++offset) {
+        SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(offset) +
+                     ", routine " + std::to_string(static_cast<int>(routine)));
+        const std::string data = with_shape(shape, offset);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+        LineBlocks run;
+        run.position = 0;
+        run.threshold = break_distance + 1;
+        run.data_length = data.size();
+        run.to_line_end = true;
+        search.plan().take_lines(bytes, data.size(), run);
+        const std::size_t first = written(shape, offset).front().at;
+        // The block that holds the first line end lies wholly in the run.
+        if (first / block_size * block_size + block_size >= data.size()) {
+          continue;
+        }
+        EXPECT_TRUE(run.at_stop);
+        EXPECT_EQ(run.position, first);
+        EXPECT_EQ(run.lines, 0U);
+      }
+    }
+  }
+}
+
 // Rows of lines of many lengths and line ends: blocks with no line end,
 // runs of empty lines, pairs across a block's edge; more lines in all than
 // the window mode keeps.
