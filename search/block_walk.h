@@ -333,7 +333,7 @@ template <Classifier Classify, bool keep, bool to_line_end>
         count += static_cast<std::uint64_t>(std::popcount(firsts));
         // The last line begins after the block's last line-end byte.
         const auto last =
-            static_cast<std::size_t>(63 ^ __builtin_clzll(ends | 1U));
+            static_cast<std::size_t>(63 ^ std::countl_zero(ends | 1U));
         threshold =
             ends != 0 ? position + last + 1 + break_distance : threshold;
         if constexpr (keep) {
