@@ -14,6 +14,7 @@
 
 #include "compiled_search.h"
 #include "scan_buffer.h"
+#include "testing/scan_tester.h"
 
 namespace kws {
 namespace {
@@ -177,19 +178,10 @@ TEST(LineEnds, LookAheadEndsAtTheFirstBlankOrLineEnd) {
 }
 
 // The block routines this CPU runs, each with a plan that has it.
-std::vector<ScanRoutine> block_routines() {
-  std::vector<ScanRoutine> routines;
-  for (const ScanRoutine routine :
-       {ScanRoutine::portable, ScanRoutine::sse2, ScanRoutine::avx2}) {
-    if (routine_available(routine)) routines.push_back(routine);
-  }
-  return routines;
-}
-
 TEST(LineEnds, EveryBlockRoutineTakesEveryShapeAtEveryOffset) {
   const SearchSettings settings;
   const std::vector<std::string_view> terms = {"q"};
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     const CompiledSearch search = compile_search(settings, terms, routine);
     ASSERT_EQ(search.plan().routine(), routine);
     for (const Shape& shape : shapes()) {
@@ -226,7 +218,7 @@ TEST(LineEnds, EveryBlockRoutineTakesEveryShapeAtEveryOffset) {
 TEST(LineEnds, ARunToALineEndStopsAtTheFirstInEveryRoutine) {
   const SearchSettings settings;
   const std::vector<std::string_view> terms = {"q"};
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     const CompiledSearch search = compile_search(settings, terms, routine);
     for (const Shape& shape : shapes()) {
       for (std::size_t offset = 0; offset < block_size + 3; ++offset) {
@@ -274,7 +266,7 @@ std::string many_lines(std::size_t seed) {
 TEST(LineEnds, TheKeptStartsAreThoseOfTheLastLinesOfTheRun) {
   const SearchSettings settings;
   const std::vector<std::string_view> terms = {"q"};
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     const CompiledSearch search = compile_search(settings, terms, routine);
     for (std::size_t seed = 0; seed < 40; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", routine " +

@@ -12,18 +12,10 @@
 
 #include "compiled_search.h"
 #include "line_ends.h"
+#include "testing/scan_tester.h"
 
 namespace kws {
 namespace {
-
-std::vector<ScanRoutine> block_routines() {
-  std::vector<ScanRoutine> routines;
-  for (const ScanRoutine routine :
-       {ScanRoutine::portable, ScanRoutine::sse2, ScanRoutine::avx2}) {
-    if (routine_available(routine)) routines.push_back(routine);
-  }
-  return routines;
-}
 
 std::string routine_label(ScanRoutine routine) {
   return "routine " + std::to_string(static_cast<int>(routine));
@@ -96,7 +88,7 @@ void expect_stops_at_every_stop_byte(const SkipPlan& plan,
 
 TEST(SkipPlan, FindStopStopsAtTheFirstStopByteInEveryRoutine) {
   const SearchSettings settings;
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     for (const std::vector<std::string_view>& terms : letter_sets()) {
       SCOPED_TRACE(routine_label(routine) + ", strings from " +
                    std::string(terms.front()));
@@ -111,7 +103,7 @@ TEST(SkipPlan, FindStopStopsAtTheFirstStopByteInEveryRoutine) {
 TEST(SkipPlan, FindStopStopsAtTheFirstStopByteUnderOptionH) {
   SearchSettings settings;
   settings.strip_high_bit = 1;
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     for (const std::vector<std::string_view>& terms : strip_sets()) {
       SCOPED_TRACE(routine_label(routine) + ", strings from " +
                    std::string(terms.front()));
@@ -202,7 +194,7 @@ TEST(SkipPlan, TakeLinesStopsWhereTheByteWalkStopsInEveryRoutine) {
        "#haaaa#xhhhq\r"},
   };
   const SearchSettings settings;
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(routine_label(routine) + ", " + c.name);
       const CompiledSearch search = compile_search(settings, c.terms, routine);
@@ -245,7 +237,7 @@ TEST(SkipPlan, ProbesChosenForTheDataStopWhereTheWalkStops) {
        "#haaaa#xhhhq\r"},
   };
   const SearchSettings settings;
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(routine_label(routine) + ", " + c.name);
       const CompiledSearch search = compile_search(settings, c.terms, routine);
@@ -299,7 +291,7 @@ TEST(SkipPlan, CountsTheCandidatesComparedForNothing) {
   // found; the x and the 2 fit nothing.
   const SearchSettings settings;
   const std::vector<std::string_view> terms = {"1972"};
-  for (const ScanRoutine routine : block_routines()) {
+  for (const ScanRoutine routine : testing::fast_routines()) {
     SCOPED_TRACE(routine_label(routine));
     const CompiledSearch search = compile_search(settings, terms, routine);
     SkipPlan plan(search.plan(), text_frequencies());
