@@ -169,6 +169,53 @@ __attribute__((target("avx2,bmi,bmi2"))) void add_half(BlockMasks& masks,
   masks.others |= others << shift;
 }
 
+// Lanes set where the byte is a CR or a NUL, in one look-up: the table
+// gives a byte below 0x80 the entry of its low nibble, which is the byte
+// itself only for 0x00 and 0x0D (0x80 elsewhere); a byte from 0x80 on
+// gets 0.
+__attribute__((target("avx2,bmi,bmi2"))) __m256i cr_or_nul(__m256i bytes) {
+  constexpr char none = static_cast<char>(0x80);
+  const __m256i table = _mm256_setr_epi8(
+      0, none, none, none, none, none, none, none, none, none, none, none, none,
+      cr, none, none, 0, none, none, none, none, none, none, none, none, none,
+      none, none, none, cr, none, none);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
+
+// The lanes of a block for the walk (block_walk.h), as the AVX2 routines
+// hand them over: the LFs of each half, and `loud`, not zero where a byte
+// is a CR, a NUL or a candidate.
+struct Avx2Lanes {
+  __m256i first_lfs;
+  __m256i second_lfs;
+  __m256i loud;
+
+  [[nodiscard]] __attribute__((target("avx2,bmi,bmi2"))) bool calm() const {
+    return _mm256_testz_si256(loud, loud) != 0;
+  }
+
+  [[nodiscard]] __attribute__((target("avx2,bmi,bmi2"))) bool calm_with(
+      const Avx2Lanes& next) const {
+    const __m256i both = _mm256_or_si256(loud, next.loud);
+    return _mm256_testz_si256(both, both) != 0;
+  }
+
+  [[nodiscard]] __attribute__((target("avx2,bmi,bmi2"))) std::uint64_t lf()
+      const {
+    return bits_of(_mm256_movemask_epi8(first_lfs)) |
+           bits_of(_mm256_movemask_epi8(second_lfs)) << 32U;
+  }
+};
+
+// The LFs of the 32 bytes at `at`, which go to `lfs`.
+__attribute__((target("avx2,bmi,bmi2"))) __m256i load_half(
+    const std::uint8_t* at, __m256i& lfs) {
+  const __m256i bytes =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  lfs = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(lf));
+  return bytes;
+}
+
 // A byte may stop where the entries of its two nibbles share a bit.
 class ClassifyAvx2 {
  public:
@@ -187,6 +234,20 @@ class ClassifyAvx2 {
                nonzero_bits(nibble_lookup(bytes, low_, high_)), half);
     }
     return masks;
+  }
+
+  // Every stop byte, CR and NUL among them, and some ordinary bytes have
+  // nibble entries that share a bit: loud where they do, but for the LFs.
+  __attribute__((target("avx2,bmi,bmi2"))) Avx2Lanes lanes(
+      const std::uint8_t* block) const {
+    Avx2Lanes lanes{};
+    const __m256i first = load_half(block, lanes.first_lfs);
+    const __m256i second = load_half(block + 32, lanes.second_lfs);
+    lanes.loud = _mm256_or_si256(
+        _mm256_andnot_si256(lanes.first_lfs, nibble_lookup(first, low_, high_)),
+        _mm256_andnot_si256(lanes.second_lfs,
+                            nibble_lookup(second, low_, high_)));
+    return lanes;
   }
 
   static std::size_t reads() { return block_size; }
@@ -236,6 +297,30 @@ class ClassifyFingerprint {
                half);
     }
     return masks;
+  }
+
+  // Loud where the bytes under every probe may fit a bucket, or a byte is
+  // a CR or a NUL.
+  __attribute__((target("avx2,bmi,bmi2"))) Avx2Lanes lanes(
+      const std::uint8_t* block) const {
+    Avx2Lanes lanes{};
+    const __m256i first = load_half(block, lanes.first_lfs);
+    const __m256i second = load_half(block + 32, lanes.second_lfs);
+    __m256i loud = _mm256_or_si256(cr_or_nul(first), cr_or_nul(second));
+    for (std::size_t half = 0; half < 2; ++half) {
+      __m256i fits = _mm256_set1_epi8(-1);
+      for (std::size_t i = 0; i < count; ++i) {
+        // One register for the place of each probe, for both halves.
+        const std::uint8_t* probe = block + offsets_[i];
+        const __m256i probed = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(probe + 32 * half));
+        fits = _mm256_and_si256(
+            fits, nibble_lookup(probed, tables_[i].low, tables_[i].high));
+      }
+      loud = _mm256_or_si256(loud, fits);
+    }
+    lanes.loud = loud;
+    return lanes;
   }
 
   std::size_t reads() const { return reads_; }
@@ -292,6 +377,30 @@ class ClassifyCompare {
                half);
     }
     return masks;
+  }
+
+  // Loud where the bytes under every probe fit, or a byte is a CR or a NUL.
+  __attribute__((target("avx2,bmi,bmi2"))) Avx2Lanes lanes(
+      const std::uint8_t* block) const {
+    Avx2Lanes lanes{};
+    const __m256i first = load_half(block, lanes.first_lfs);
+    const __m256i second = load_half(block + 32, lanes.second_lfs);
+    __m256i loud = _mm256_or_si256(cr_or_nul(first), cr_or_nul(second));
+    for (std::size_t half = 0; half < 2; ++half) {
+      __m256i fits = _mm256_set1_epi8(-1);
+      for (std::size_t i = 0; i < count; ++i) {
+        // One register for the place of each probe, for both halves.
+        const std::uint8_t* probe = block + offsets_[i];
+        const __m256i probed = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(probe + 32 * half));
+        fits = _mm256_and_si256(
+            fits, _mm256_cmpeq_epi8(_mm256_or_si256(probed, tests_[i].or_mask),
+                                    tests_[i].value));
+      }
+      loud = _mm256_or_si256(loud, fits);
+    }
+    lanes.loud = loud;
+    return lanes;
   }
 
   std::size_t reads() const { return reads_; }
