@@ -339,12 +339,23 @@ template <Classifier Classify, bool keep, bool to_line_end>
     carried_lf = lf >> 63;
     position += block_size;
   };
+  // Blocks the general way takes before the quick way is tried again:
+  // where it takes no block, as in data thick with candidates or in a CR
+  // LF file, it would look at each block twice.
+  // Not the run's first block: the runs between hits are short, and the
+  // first block shows whether the file has CRs.
+  unsigned quick_rest = 1;
+  unsigned quick_misses = 0;
+  constexpr unsigned cr_rest = 64;
   for (;;) {
+    const std::size_t quick_from = position;
     // The blocks of an LF file whose only stops are their LFs, after a
     // block that carries no CR: the LFs are the line ends. Two blocks are
     // looked at as one, the second left to the way of one block where
     // they are not both taken so.
-    if (carried_cr == 0) {
+    if (quick_rest != 0) {
+      --quick_rest;
+    } else if (carried_cr == 0) {
       while (position + 2 * block_size < end) {
         const auto first = lanes_of(classify, data + position);
         const auto second = lanes_of(classify, data + position + block_size);
@@ -375,6 +386,12 @@ template <Classifier Classify, bool keep, bool to_line_end>
         }
         break;
       }
+      if (position == quick_from) {
+        quick_rest = (1U << std::min(quick_misses, 4U)) - 1;
+        ++quick_misses;
+      } else if (position >= quick_from + 2 * block_size) {
+        quick_misses = 0;
+      }
     }
     if (position + block_size >= end) [[unlikely]] {
       // The carried line end may take the byte after the last block, which
@@ -386,6 +403,11 @@ template <Classifier Classify, bool keep, bool to_line_end>
       break;
     }
     BlockMasks masks = classify(data + position);
+    if (masks.cr != 0) {
+      // Most likely a block of a CR LF file, whose blocks the quick way
+      // leaves.
+      quick_rest = cr_rest;
+    }
     const std::uint64_t ends = masks.cr | masks.lf;
     // Where a first line end begins: a line end's second byte comes only
     // after its first, but for byte 0 as the second of a carried CR, and
