@@ -365,10 +365,12 @@ template <Classifier Classify, bool keep, bool to_line_end>
           const std::size_t next_threshold =
               lf != 0 ? position + last_bit(lf) + 1 + break_distance
                       : threshold;
-          if ((((lf | next_lf) & end_stops) == 0) &
-              (position + first_bit(lf) <= threshold) &
-              (position + block_size + first_bit(next_lf) <= next_threshold))
-              [[likely]] {
+          const std::size_t first_end = position + first_bit(lf);
+          const std::size_t next_first_end =
+              position + block_size + first_bit(next_lf);
+          // Tested as one, as the lean way's tests below.
+          if ((((lf | next_lf) & end_stops) == 0) & (first_end <= threshold) &
+              (next_first_end <= next_threshold)) [[likely]] {
             take_calm(lf, next_threshold);
             take_calm(next_lf, next_lf != 0 ? position + last_bit(next_lf) + 1 +
                                                   break_distance
@@ -378,8 +380,8 @@ template <Classifier Classify, bool keep, bool to_line_end>
         }
         if (first.calm()) {
           const std::uint64_t lf = first.lf();
-          if (((lf & end_stops) == 0) &
-              (position + first_bit(lf) <= threshold)) {
+          const std::size_t first_end = position + first_bit(lf);
+          if (((lf & end_stops) == 0) & (first_end <= threshold)) {
             take_calm(lf, lf != 0 ? position + last_bit(lf) + 1 + break_distance
                                   : threshold);
           }
