@@ -289,7 +289,8 @@ TEST(ScanTester, FillerStaysOutWhereItMovesTheFirstBreak) {
 // CR LF, an LF CR, an LF at a block's last byte with a CR after it, a
 // line that reaches the break threshold, a long line without LF. The
 // strings are of one, two and five terms, so that the AVX2 routine looks
-// at them by nibbles, by compares and by a fingerprint of nibbles.
+// at them by nibbles, by compares and by a fingerprint of nibbles. Each
+// unit after one of those finds a line.
 TEST(ScanTester, CalmBlocksAndWhatEndsThem) {
   struct Kind {
     const char* name;
@@ -332,6 +333,9 @@ TEST(ScanTester, CalmBlocksAndWhatEndsThem) {
                 kind.at_edge ? block_size - 1 : turn * 13 % (2 * block_size);
             piece.replace(at, kind.bytes.size(), kind.bytes);
             piece.resize(2 * block_size);
+          } else if (turn % 3 == 2) {
+            // A line found after it, whose number shows the lines counted.
+            piece.replace(35, terms.front().size(), terms.front());
           }
           text += piece;
         }
