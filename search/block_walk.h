@@ -37,6 +37,43 @@ concept Classifier = requires(const Classify& classify, const PlanTables& plan,
   { classify.reads() } -> std::same_as<std::size_t>;
 };
 
+// A classify routine may also hand the walk a block's lanes: what it has
+// found of the 64 bytes before they are made into masks, so that the block
+// most often seen costs only its LF mask. Lanes have
+//   calm():  no CR, no NUL and no candidate the fingerprint lets through:
+//            the LFs are the block's only stops;
+//   calm_with(next): both blocks calm;
+//   lf():    the mask of the LF bytes.
+// A routine without them has its masks taken for lanes (PlainLanes).
+struct PlainLanes {
+  BlockMasks all;
+  [[nodiscard]] bool calm() const {
+    return (all.cr | (all.others & ~all.lf)) == 0;
+  }
+  [[nodiscard]] bool calm_with(const PlainLanes& next) const {
+    return calm() && next.calm();
+  }
+  [[nodiscard]] std::uint64_t lf() const { return all.lf; }
+};
+
+template <Classifier Classify>
+[[gnu::always_inline]] inline auto lanes_of(const Classify& classify,
+                                            const std::uint8_t* block) {
+  if constexpr (requires { classify.lanes(block); }) {
+    return classify.lanes(block);
+  } else {
+    return PlainLanes{classify(block)};
+  }
+}
+
+// The lowest and the highest set bit of a mask; first_bit(0) is 64.
+[[gnu::always_inline]] inline std::size_t first_bit(std::uint64_t mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask));
+}
+[[gnu::always_inline]] inline std::size_t last_bit(std::uint64_t mask) {
+  return static_cast<std::size_t>(63 ^ std::countl_zero(mask | 1U));
+}
+
 // A run takes a block only while the byte behind it lies before the end of
 // the data, so that a fingerprint's reads past the block stay in the
 // padding.
@@ -291,7 +328,73 @@ template <Classifier Classify, bool keep, bool to_line_end>
                                                           << 63;
     }
   };
+  // Takes the block at `position` whose line ends are the LFs `lf`, the
+  // last line of it reaching `new_threshold`.
+  const auto take_calm = [&](std::uint64_t lf, std::size_t new_threshold) {
+    count += static_cast<std::uint64_t>(std::popcount(lf));
+    threshold = new_threshold;
+    if constexpr (keep) {
+      if (lf != 0) kept.ring[kept.count++ % history_size] = {position, lf, 0};
+    }
+    carried_lf = lf >> 63;
+    position += block_size;
+  };
+  // Blocks the general way takes before the quick way is tried again:
+  // where it takes no block, as in data thick with candidates or in a CR
+  // LF file, it would look at each block twice.
+  // Not the run's first block: the runs between hits are short, and the
+  // first block shows whether the file has CRs.
+  unsigned quick_rest = 1;
+  unsigned quick_misses = 0;
+  constexpr unsigned cr_rest = 64;
   for (;;) {
+    const std::size_t quick_from = position;
+    // The blocks of an LF file whose only stops are their LFs, after a
+    // block that carries no CR: the LFs are the line ends. Two blocks are
+    // looked at as one, the second left to the way of one block where
+    // they are not both taken so.
+    if (quick_rest != 0) {
+      --quick_rest;
+    } else if (carried_cr == 0) {
+      while (position + 2 * block_size < end) {
+        const auto first = lanes_of(classify, data + position);
+        const auto second = lanes_of(classify, data + position + block_size);
+        if (first.calm_with(second)) [[likely]] {
+          const std::uint64_t lf = first.lf();
+          const std::uint64_t next_lf = second.lf();
+          const std::size_t next_threshold =
+              lf != 0 ? position + last_bit(lf) + 1 + break_distance
+                      : threshold;
+          const std::size_t first_end = position + first_bit(lf);
+          const std::size_t next_first_end =
+              position + block_size + first_bit(next_lf);
+          // Tested as one, as the lean way's tests below.
+          if ((((lf | next_lf) & end_stops) == 0) & (first_end <= threshold) &
+              (next_first_end <= next_threshold)) [[likely]] {
+            take_calm(lf, next_threshold);
+            take_calm(next_lf, next_lf != 0 ? position + last_bit(next_lf) + 1 +
+                                                  break_distance
+                                            : next_threshold);
+            continue;
+          }
+        }
+        if (first.calm()) {
+          const std::uint64_t lf = first.lf();
+          const std::size_t first_end = position + first_bit(lf);
+          if (((lf & end_stops) == 0) & (first_end <= threshold)) {
+            take_calm(lf, lf != 0 ? position + last_bit(lf) + 1 + break_distance
+                                  : threshold);
+          }
+        }
+        break;
+      }
+      if (position == quick_from) {
+        quick_rest = (1U << std::min(quick_misses, 4U)) - 1;
+        ++quick_misses;
+      } else if (position >= quick_from + 2 * block_size) {
+        quick_misses = 0;
+      }
+    }
     if (position + block_size >= end) [[unlikely]] {
       // The carried line end may take the byte after the last block, which
       // lies before `end`.
@@ -302,6 +405,11 @@ template <Classifier Classify, bool keep, bool to_line_end>
       break;
     }
     BlockMasks masks = classify(data + position);
+    if (masks.cr != 0) {
+      // Most likely a block of a CR LF file, whose blocks the quick way
+      // leaves.
+      quick_rest = cr_rest;
+    }
     const std::uint64_t ends = masks.cr | masks.lf;
     // Where a first line end begins: a line end's second byte comes only
     // after its first, but for byte 0 as the second of a carried CR, and

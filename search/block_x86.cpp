@@ -3,6 +3,7 @@
 // the shared one of block_walk.h, instantiated here for each.
 #if defined(__x86_64__)
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include "block_walk.h"
@@ -119,16 +120,15 @@ class ClassifySse2Compare {
   std::size_t reads_;
 };
 
-__attribute__((target("avx2,bmi,bmi2"))) __m256i nibble_table(
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) __m256i nibble_table(
     const std::array<std::uint8_t, 16>& entries) {
   return _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
 }
 
 // The entries of `low` and `high` for each byte's nibbles, ANDed.
-__attribute__((target("avx2,bmi,bmi2"))) __m256i nibble_lookup(__m256i bytes,
-                                                               __m256i low,
-                                                               __m256i high) {
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) __m256i nibble_lookup(
+    __m256i bytes, __m256i low, __m256i high) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   return _mm256_and_si256(
       _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
@@ -143,14 +143,15 @@ struct Avx2Ends {
   __m256i nuls;
 };
 
-__attribute__((target("avx2,bmi,bmi2"))) Avx2Ends avx2_ends(__m256i bytes) {
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) Avx2Ends avx2_ends(
+    __m256i bytes) {
   return {_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(cr)),
           _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(lf)),
           _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())};
 }
 
 // The 32 bits of `lanes` whose bytes are not zero.
-__attribute__((target("avx2,bmi,bmi2"))) std::uint64_t nonzero_bits(
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) std::uint64_t nonzero_bits(
     __m256i lanes) {
   const __m256i zero = _mm256_setzero_si256();
   return ~bits_of(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lanes, zero))) &
@@ -159,25 +160,73 @@ __attribute__((target("avx2,bmi,bmi2"))) std::uint64_t nonzero_bits(
 
 // Puts the line ends and the other stops of the 32 bytes at `32 * half`
 // into `masks`.
-__attribute__((target("avx2,bmi,bmi2"))) void add_half(BlockMasks& masks,
-                                                       const Avx2Ends& ends,
-                                                       std::uint64_t others,
-                                                       std::size_t half) {
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) void add_half(
+    BlockMasks& masks, const Avx2Ends& ends, std::uint64_t others,
+    std::size_t half) {
   const auto shift = static_cast<unsigned>(32 * half);
   masks.cr |= bits_of(_mm256_movemask_epi8(ends.crs)) << shift;
   masks.lf |= bits_of(_mm256_movemask_epi8(ends.lfs)) << shift;
   masks.others |= others << shift;
 }
 
+// Lanes set where the byte is a CR or a NUL, in one look-up: the table
+// gives a byte below 0x80 the entry of its low nibble, which is the byte
+// itself only for 0x00 and 0x0D (0x80 elsewhere); a byte from 0x80 on
+// gets 0.
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) __m256i cr_or_nul(
+    __m256i bytes) {
+  constexpr char none = static_cast<char>(0x80);
+  const __m256i table = _mm256_setr_epi8(
+      0, none, none, none, none, none, none, none, none, none, none, none, none,
+      cr, none, none, 0, none, none, none, none, none, none, none, none, none,
+      none, none, none, cr, none, none);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
+
+// The lanes of a block for the walk (block_walk.h), as the AVX2 routines
+// hand them over: the LFs of each half, and `loud`, not zero where a byte
+// is a CR, a NUL or a candidate.
+struct Avx2Lanes {
+  __m256i first_lfs;
+  __m256i second_lfs;
+  __m256i loud;
+
+  [[nodiscard]] __attribute__((target("avx2,bmi,bmi2,lzcnt"))) bool calm()
+      const {
+    return _mm256_testz_si256(loud, loud) != 0;
+  }
+
+  [[nodiscard]] __attribute__((target("avx2,bmi,bmi2,lzcnt"))) bool calm_with(
+      const Avx2Lanes& next) const {
+    const __m256i both = _mm256_or_si256(loud, next.loud);
+    return _mm256_testz_si256(both, both) != 0;
+  }
+
+  [[nodiscard]] __attribute__((target("avx2,bmi,bmi2,lzcnt"))) std::uint64_t
+  lf() const {
+    return bits_of(_mm256_movemask_epi8(first_lfs)) |
+           bits_of(_mm256_movemask_epi8(second_lfs)) << 32U;
+  }
+};
+
+// The LFs of the 32 bytes at `at`, which go to `lfs`.
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) __m256i load_half(
+    const std::uint8_t* at, __m256i& lfs) {
+  const __m256i bytes =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  lfs = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(lf));
+  return bytes;
+}
+
 // A byte may stop where the entries of its two nibbles share a bit.
 class ClassifyAvx2 {
  public:
-  __attribute__((target("avx2,bmi,bmi2"))) explicit ClassifyAvx2(
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) explicit ClassifyAvx2(
       const PlanTables& plan)
       : low_(nibble_table(plan.low_nibbles)),
         high_(nibble_table(plan.high_nibbles)) {}
 
-  __attribute__((target("avx2,bmi,bmi2"))) BlockMasks operator()(
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) BlockMasks operator()(
       const std::uint8_t* block) const {
     BlockMasks masks;
     for (std::size_t half = 0; half < 2; ++half) {
@@ -187,6 +236,20 @@ class ClassifyAvx2 {
                nonzero_bits(nibble_lookup(bytes, low_, high_)), half);
     }
     return masks;
+  }
+
+  // Every stop byte, CR and NUL among them, and some ordinary bytes have
+  // nibble entries that share a bit: loud where they do, but for the LFs.
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) Avx2Lanes lanes(
+      const std::uint8_t* block) const {
+    Avx2Lanes lanes{};
+    const __m256i first = load_half(block, lanes.first_lfs);
+    const __m256i second = load_half(block + 32, lanes.second_lfs);
+    lanes.loud = _mm256_or_si256(
+        _mm256_andnot_si256(lanes.first_lfs, nibble_lookup(first, low_, high_)),
+        _mm256_andnot_si256(lanes.second_lfs,
+                            nibble_lookup(second, low_, high_)));
+    return lanes;
   }
 
   static std::size_t reads() { return block_size; }
@@ -203,7 +266,7 @@ class ClassifyAvx2 {
 template <int probes>
 class ClassifyFingerprint {
  public:
-  __attribute__((target("avx2,bmi,bmi2"))) explicit ClassifyFingerprint(
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) explicit ClassifyFingerprint(
       const PlanTables& plan)
       : reads_(block_size + plan.filter.reach) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -213,7 +276,7 @@ class ClassifyFingerprint {
     }
   }
 
-  __attribute__((target("avx2,bmi,bmi2"))) BlockMasks operator()(
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) BlockMasks operator()(
       const std::uint8_t* block) const {
     const __m256i zero = _mm256_setzero_si256();
     BlockMasks masks;
@@ -238,6 +301,30 @@ class ClassifyFingerprint {
     return masks;
   }
 
+  // Loud where the bytes under every probe may fit a bucket, or a byte is
+  // a CR or a NUL.
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) Avx2Lanes lanes(
+      const std::uint8_t* block) const {
+    Avx2Lanes lanes{};
+    const __m256i first = load_half(block, lanes.first_lfs);
+    const __m256i second = load_half(block + 32, lanes.second_lfs);
+    __m256i loud = _mm256_or_si256(cr_or_nul(first), cr_or_nul(second));
+    for (std::size_t half = 0; half < 2; ++half) {
+      __m256i fits = _mm256_set1_epi8(-1);
+      for (std::size_t i = 0; i < count; ++i) {
+        // One register for the place of each probe, for both halves.
+        const std::uint8_t* probe = block + offsets_[i];
+        const __m256i probed = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(probe + 32 * half));
+        fits = _mm256_and_si256(
+            fits, nibble_lookup(probed, tables_[i].low, tables_[i].high));
+      }
+      loud = _mm256_or_si256(loud, fits);
+    }
+    lanes.loud = loud;
+    return lanes;
+  }
+
   std::size_t reads() const { return reads_; }
 
  private:
@@ -260,7 +347,7 @@ class ClassifyFingerprint {
 template <int probes>
 class ClassifyCompare {
  public:
-  __attribute__((target("avx2,bmi,bmi2"))) explicit ClassifyCompare(
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) explicit ClassifyCompare(
       const PlanTables& plan)
       : reads_(block_size + plan.filter.reach) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -271,7 +358,7 @@ class ClassifyCompare {
     }
   }
 
-  __attribute__((target("avx2,bmi,bmi2"))) BlockMasks operator()(
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) BlockMasks operator()(
       const std::uint8_t* block) const {
     BlockMasks masks;
     for (std::size_t half = 0; half < 2; ++half) {
@@ -292,6 +379,30 @@ class ClassifyCompare {
                half);
     }
     return masks;
+  }
+
+  // Loud where the bytes under every probe fit, or a byte is a CR or a NUL.
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) Avx2Lanes lanes(
+      const std::uint8_t* block) const {
+    Avx2Lanes lanes{};
+    const __m256i first = load_half(block, lanes.first_lfs);
+    const __m256i second = load_half(block + 32, lanes.second_lfs);
+    __m256i loud = _mm256_or_si256(cr_or_nul(first), cr_or_nul(second));
+    for (std::size_t half = 0; half < 2; ++half) {
+      __m256i fits = _mm256_set1_epi8(-1);
+      for (std::size_t i = 0; i < count; ++i) {
+        // One register for the place of each probe, for both halves.
+        const std::uint8_t* probe = block + offsets_[i];
+        const __m256i probed = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(probe + 32 * half));
+        fits = _mm256_and_si256(
+            fits, _mm256_cmpeq_epi8(_mm256_or_si256(probed, tests_[i].or_mask),
+                                    tests_[i].value));
+      }
+      loud = _mm256_or_si256(loud, fits);
+    }
+    lanes.loud = loud;
+    return lanes;
   }
 
   std::size_t reads() const { return reads_; }
@@ -343,27 +454,27 @@ BlockRoutines sse2_compare_routines() {
 }
 
 template <bool keep>
-__attribute__((target("avx2,bmi,bmi2"), flatten)) void take_lines_avx2(
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) void take_lines_avx2(
     const PlanTables& plan, const std::uint8_t* data, std::size_t end,
     LineBlocks& run) {
   take_lines_with<ClassifyAvx2, keep>(plan, data, end, run);
 }
 
-__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t find_stop_avx2(
-    const PlanTables& plan, const std::uint8_t* data, std::size_t position,
-    std::size_t limit) {
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t
+find_stop_avx2(const PlanTables& plan, const std::uint8_t* data,
+               std::size_t position, std::size_t limit) {
   return find_stop_with<ClassifyAvx2>(plan, data, position, limit);
 }
 
 template <int probes, bool keep>
-__attribute__((target("avx2,bmi,bmi2"), flatten)) void take_lines_fingerprint(
-    const PlanTables& plan, const std::uint8_t* data, std::size_t end,
-    LineBlocks& run) {
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) void
+take_lines_fingerprint(const PlanTables& plan, const std::uint8_t* data,
+                       std::size_t end, LineBlocks& run) {
   take_lines_with<ClassifyFingerprint<probes>, keep>(plan, data, end, run);
 }
 
 template <int probes>
-__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t
 find_stop_fingerprint(const PlanTables& plan, const std::uint8_t* data,
                       std::size_t position, std::size_t limit) {
   return find_stop_with<ClassifyFingerprint<probes>>(plan, data, position,
@@ -371,16 +482,16 @@ find_stop_fingerprint(const PlanTables& plan, const std::uint8_t* data,
 }
 
 template <int probes, bool keep>
-__attribute__((target("avx2,bmi,bmi2"), flatten)) void take_lines_compare(
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) void take_lines_compare(
     const PlanTables& plan, const std::uint8_t* data, std::size_t end,
     LineBlocks& run) {
   take_lines_with<ClassifyCompare<probes>, keep>(plan, data, end, run);
 }
 
 template <int probes>
-__attribute__((target("avx2,bmi,bmi2"), flatten)) std::size_t find_stop_compare(
-    const PlanTables& plan, const std::uint8_t* data, std::size_t position,
-    std::size_t limit) {
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t
+find_stop_compare(const PlanTables& plan, const std::uint8_t* data,
+                  std::size_t position, std::size_t limit) {
   return find_stop_with<ClassifyCompare<probes>>(plan, data, position, limit);
 }
 
@@ -392,6 +503,22 @@ BlockRoutines fingerprint_routines(bool compared) {
   }
   return {take_lines_fingerprint<probes, false>,
           take_lines_fingerprint<probes, true>, find_stop_fingerprint<probes>};
+}
+
+// Whether the CPU counts leading zeros in one instruction (LZCNT), as the
+// AVX2 routines do for the last line end of a block. Every CPU with AVX2
+// known has it; one without gets the portable routine.
+bool has_lzcnt() {
+  static const bool has = [] {
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    constexpr unsigned lzcnt_bit = 1U << 5U;
+    return __get_cpuid(0x80000001U, &eax, &ebx, &ecx, &edx) != 0 &&
+           (ecx & lzcnt_bit) != 0;
+  }();
+  return has;
 }
 
 }  // namespace
@@ -415,11 +542,13 @@ BlockRoutines sse2_compare_routines(int probes) {
 }
 
 BlockRoutines avx2_routines() {
+  if (!has_lzcnt()) return portable_routines();
   return {take_lines_avx2<false>, take_lines_avx2<true>, find_stop_avx2};
 }
 
 BlockRoutines avx2_fingerprint_routines(int probes, bool compared) {
   static_assert(max_probes == 4, "a routine for each number of probes");
+  if (!has_lzcnt()) return portable_routines();
   switch (probes) {
     case 1:
       return fingerprint_routines<1>(compared);

@@ -282,6 +282,77 @@ TEST(ScanTester, FillerStaysOutWhereItMovesTheFirstBreak) {
   }
 }
 
+// LF texts of calm blocks, whose only stops are their LFs, which the walk
+// takes two at a time: in every third 128-byte unit one thing that ends
+// that way, at an offset that moves through both blocks of a pair (or at
+// the edge between them): a candidate, a found string, a NUL, a CR or a
+// CR LF, an LF CR, an LF at a block's last byte with a CR after it, a
+// line that reaches the break threshold, a long line without LF. The
+// strings are of one, two and five terms, so that the AVX2 routine looks
+// at them by nibbles, by compares and by a fingerprint of nibbles. Each
+// unit after one of those finds a line.
+TEST(ScanTester, CalmBlocksAndWhatEndsThem) {
+  struct Kind {
+    const char* name;
+    std::string bytes;  // put at the offset
+    bool at_edge;       // at bytes 63 and 64 of the unit, whatever the turn
+  };
+  const Kind kinds[] = {
+      {"a candidate", "zex", false},
+      {"a found string", "zed", false},
+      {"a NUL", std::string(1, '\0'), false},
+      {"a CR", "\r", false},
+      {"a CR LF", "\r\n", false},
+      {"an LF CR", "\n\r", false},
+      {"an LF at 63, a CR at 64", "\n\r", true},
+      {"a line past the threshold",
+       std::string(70, 'y') + " " + std::string(40, 'y'), false},
+      {"a long line without a blank", std::string(110, 'y'), false},
+      {"a line of 99", "\n" + std::string(99, 'y') + "\n", false},
+  };
+  const std::vector<std::vector<std::string>> term_sets = {
+      {"q"}, {"zed"}, {"zed", "qua"}, {"zed", "qua", "vow", "jig", "kin"}};
+  // Lines of the filler, by length: short ones, an empty one, one as long
+  // as most of a block.
+  const std::size_t lengths[] = {20, 7, 0, 33, 15, 1, 50, 12, 3, 9};
+  std::string unit;
+  for (std::size_t k = 0; unit.size() < 2 * block_size; ++k) {
+    unit += std::string(lengths[k % std::size(lengths)], 'x') + "\n";
+  }
+  unit.resize(2 * block_size);
+  for (const Kind& kind : kinds) {
+    for (const auto& terms : term_sets) {
+      for (const char* options : {"-l", "-l3", "-lab"}) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + terms.front() + " and " +
+                     std::to_string(terms.size() - 1) + " more, " + options);
+        std::string text;
+        for (std::size_t turn = 0; text.size() < 40000; ++turn) {
+          std::string piece = unit;
+          if (turn % 3 == 1) {
+            const std::size_t at =
+                kind.at_edge ? block_size - 1 : turn * 13 % (2 * block_size);
+            piece.replace(at, kind.bytes.size(), kind.bytes);
+            piece.resize(2 * block_size);
+          } else if (turn % 3 == 2) {
+            // A line found after it, whose number shows the lines counted.
+            piece.replace(35, terms.front().size(), terms.front());
+          }
+          text += piece;
+        }
+        ScanCase scan_case;
+        scan_case.arguments = {options};
+        for (const std::string& term : terms) {
+          scan_case.arguments.push_back(term);
+        }
+        scan_case.arguments.emplace_back("A.TXT");
+        scan_case.files = {{"A.TXT", text}};
+        for (std::size_t turn = 0; turn < 2; ++turn)
+          check_case(scan_case, turn);
+      }
+    }
+  }
+}
+
 // A string that begins before the pass limit and ends past it is found in
 // the first pass, wherever the blocks before it begin (a NUL restarts them).
 TEST(ScanTester, StringsAcrossThePassLimit) {
