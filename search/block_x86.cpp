@@ -3,7 +3,6 @@
 // the shared one of block_walk.h, instantiated here for each.
 #if defined(__x86_64__)
 
-#include <cpuid.h>
 #include <immintrin.h>
 
 #include "block_walk.h"
@@ -505,22 +504,6 @@ BlockRoutines fingerprint_routines(bool compared) {
           take_lines_fingerprint<probes, true>, find_stop_fingerprint<probes>};
 }
 
-// Whether the CPU counts leading zeros in one instruction (LZCNT), as the
-// AVX2 routines do for the last line end of a block. Every CPU with AVX2
-// known has it; one without gets the portable routine.
-bool has_lzcnt() {
-  static const bool has = [] {
-    unsigned eax = 0;
-    unsigned ebx = 0;
-    unsigned ecx = 0;
-    unsigned edx = 0;
-    constexpr unsigned lzcnt_bit = 1U << 5U;
-    return __get_cpuid(0x80000001U, &eax, &ebx, &ecx, &edx) != 0 &&
-           (ecx & lzcnt_bit) != 0;
-  }();
-  return has;
-}
-
 }  // namespace
 
 BlockRoutines sse2_routines() {
@@ -542,13 +525,11 @@ BlockRoutines sse2_compare_routines(int probes) {
 }
 
 BlockRoutines avx2_routines() {
-  if (!has_lzcnt()) return portable_routines();
   return {take_lines_avx2<false>, take_lines_avx2<true>, find_stop_avx2};
 }
 
 BlockRoutines avx2_fingerprint_routines(int probes, bool compared) {
   static_assert(max_probes == 4, "a routine for each number of probes");
-  if (!has_lzcnt()) return portable_routines();
   switch (probes) {
     case 1:
       return fingerprint_routines<1>(compared);

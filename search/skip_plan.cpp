@@ -63,10 +63,12 @@ void plan_nibbles(PlanTables& plan, const ByteTable& classes) {
 
 bool cpu_has_avx2() {
   // Asked once: the answer does not change while the program runs. The
-  // AVX2 routines count the bits of their masks with BMI's instructions.
+  // AVX2 routines count the bits of their masks with BMI's instructions
+  // and LZCNT.
   static const bool has = __builtin_cpu_supports("avx2") != 0 &&
                           __builtin_cpu_supports("bmi") != 0 &&
-                          __builtin_cpu_supports("bmi2") != 0;
+                          __builtin_cpu_supports("bmi2") != 0 &&
+                          __builtin_cpu_supports("lzcnt") != 0;
   return has;
 }
 #endif
