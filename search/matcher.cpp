@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "line_ends.h"
 #include "listing.h"
 #include "text_stops.h"
@@ -98,6 +102,38 @@ bool matches_in_data(const SearchSettings& settings, const Tables& tables,
   return true;
 }
 
+// Copies `length` bytes of `from` to `to`, each tab made a blank: the copy
+// and the look for tabs in one pass.
+void copy_blanking_tabs(char* to, const std::uint8_t* from,
+                        std::size_t length) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i tabs = _mm_set1_epi8(static_cast<char>(tab));
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const auto blanked = [&](std::size_t i) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i is_tab = _mm_cmpeq_epi8(bytes, tabs);
+    // Tab xor (tab xor blank) is a blank; the other bytes see a zero.
+    return _mm_xor_si128(bytes,
+                         _mm_and_si128(is_tab, _mm_xor_si128(tabs, blanks)));
+  };
+  for (; at + 16 <= length; at += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), blanked(at));
+  }
+  if (at < length && length >= 16) {
+    // The last sixteen bytes again, overlapping those done: each byte comes
+    // out the same however often it is copied.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length - 16),
+                     blanked(length - 16));
+    return;
+  }
+#endif
+  for (; at < length; ++at) {
+    to[at] = from[at] == tab ? ' ' : static_cast<char>(from[at]);
+  }
+}
+
 // The reference scanner's copy of the current line for a hit at
 // `position`, a byte at a time.
 void copy_hit_line_bytewise(ScanState& scan, std::size_t position) {
@@ -150,6 +186,38 @@ bool some_string_matches(const SearchSettings& settings, const Tables& tables,
     }
   }
   return false;
+}
+
+int first_matching_slot(const SearchSettings& settings, const Tables& tables,
+                        const std::uint8_t* data, std::size_t length,
+                        std::size_t position, std::uint16_t slots) {
+  for (unsigned bits = slots; bits != 0; bits &= bits - 1) {
+    const int slot = std::countr_zero(bits);
+    if (slot >= tables.active_slots) break;
+    if (matches_in_data(settings, tables, slot, data, length, position)) {
+      return slot;
+    }
+  }
+  return no_hit;
+}
+
+std::array<std::uint16_t, 256> slots_by_first_byte(
+    const SearchSettings& settings, const Tables& tables) {
+  std::array<std::uint16_t, 256> slots{};
+  for (int slot = 0; slot < tables.active_slots; ++slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    const std::uint8_t first = tables.patterns.pattern_text[k][0];
+    const bool any_byte = tables.pattern_length[k] == 0 || first == period;
+    for (std::size_t byte = 0; byte < slots.size(); ++byte) {
+      const auto value = static_cast<std::uint8_t>(byte);
+      const std::uint8_t compared =
+          settings.case_sensitive ? value : fold_letter(value);
+      if (any_byte || compared == first) {
+        slots[byte] = static_cast<std::uint16_t>(slots[byte] | (1U << k));
+      }
+    }
+  }
+  return slots;
 }
 
 std::uint16_t all_strings_mask(const SearchSettings& settings,
@@ -227,13 +295,8 @@ void copy_hit_line_to(ScanState& scan, std::size_t end) {
   const std::size_t start = scan.current().start;
   const std::size_t length = end - start;
   char* const line = scan.hit_line.data();
-  std::memcpy(line, scan.scan_buffer.data() + start, length);
-  for (char* at = line;
-       (at = static_cast<char*>(std::memchr(
-            at, tab, length - static_cast<std::size_t>(at - line)))) != nullptr;
-       ++at) {
-    *at = ' ';
-  }
+  const std::uint8_t* const from = scan.scan_buffer.data() + start;
+  copy_blanking_tabs(line, from, length);
   scan.hit_line_length = length;
 }
 

@@ -31,6 +31,19 @@ bool some_string_matches(const SearchSettings& settings, const Tables& tables,
                          const std::uint8_t* data, std::size_t length,
                          std::size_t position, std::uint16_t slots);
 
+// The first of the strings `slots` (bit k for slot k) that test_position
+// would find at `position` of `data` (`length` bytes valid), or no_hit;
+// reads the data only (not for option h).
+int first_matching_slot(const SearchSettings& settings, const Tables& tables,
+                        const std::uint8_t* data, std::size_t length,
+                        std::size_t position, std::uint16_t slots);
+
+// For each byte value, the slots (bit k for slot k) whose string may begin
+// with it as test_position compares it without option h: every other
+// string fails at that byte.
+std::array<std::uint16_t, 256> slots_by_first_byte(
+    const SearchSettings& settings, const Tables& tables);
+
 // The group masks of every string present anywhere in `text`.
 std::uint16_t all_strings_mask(const SearchSettings& settings,
                                const Tables& tables, std::string_view text);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kws {
 
 namespace text_stops_detail {
@@ -29,6 +33,26 @@ inline std::size_t find_text_stop(const std::uint8_t* data, std::size_t from,
   using text_stops_detail::ones;
   using text_stops_detail::zero_bytes;
   std::size_t at = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they lie within the limit: a found line
+  // is most often a few dozen bytes long, so the stop is one or two loads
+  // away.
+  {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 16 <= limit; at += 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      __m128i found =
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+      if (with_zero) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, zero));
+      const auto bits = static_cast<unsigned>(_mm_movemask_epi8(found));
+      if (bits != 0)
+        return at + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+  }
+#endif
   for (; at + 8 <= limit; at += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, data + at, sizeof word);
