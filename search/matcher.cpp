@@ -303,7 +303,10 @@ void copy_hit_line_to(ScanState& scan, std::size_t end) {
 std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
                                    std::size_t position, int slot) {
   if (settle_lines_ && !settings_.strip_high_bit) {
-    const std::size_t end = short_line_end(scan, position);
+    // The window mode lists lines from the buffer: no copy.
+    const std::size_t end = settings_.window_search && !settings_.whole_document
+                                ? short_line_end(scan, position)
+                                : copy_short_line(scan, position);
     if (end != not_short) {
       return settle_line(scan, window, position, slot, end);
     }
@@ -362,6 +365,69 @@ std::size_t HitHandler::short_line_end(const ScanState& scan,
   return buffer[end] == 0 ? not_short : end;
 }
 
+std::size_t HitHandler::copy_short_line(ScanState& scan, std::size_t position) {
+#if defined(__SSE2__)
+  const std::size_t start = scan.current().start;
+  if (position >= start + break_distance) return not_short;
+  const ScanBuffer& buffer = scan.scan_buffer;
+  const std::size_t limit =
+      std::min(buffer.length(), start + break_distance + 1);
+  // From the line's start, sixteen bytes at a time, each copied with its
+  // tabs made blanks while its CR, LF and zero bytes are looked for. The
+  // loads may pass the limit by up to fifteen bytes, into the data or the
+  // padding behind it; what lies past the limit is not counted.
+  const std::uint8_t* const from = buffer.data() + start;
+  char* const to = scan.hit_line.data();
+  static_assert(break_distance + 1 + 15 <= hit_line_size,
+                "the copy of a short line stays within hit_line");
+  const std::size_t span = limit - start;
+  const __m128i tabs = _mm_set1_epi8(static_cast<char>(tab));
+  const __m128i tab_to_blank = _mm_set1_epi8(static_cast<char>(tab ^ ' '));
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t stop = span;
+  for (std::size_t at = 0; at < span; at += 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i is_tab = _mm_cmpeq_epi8(bytes, tabs);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                     _mm_xor_si128(bytes, _mm_and_si128(is_tab, tab_to_blank)));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+        _mm_cmpeq_epi8(bytes, zero));
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (span - at < 16) bits &= (1U << (span - at)) - 1;
+    if (bits != 0) {
+      stop = at + static_cast<std::size_t>(std::countr_zero(bits));
+      break;
+    }
+  }
+  const std::size_t end = start + stop;
+  if (end < position) {
+    // A stop before the hit, which the scan never leaves behind in the
+    // current line: taken the long way, as short_line_end alone does.
+    const std::size_t found = short_line_end(scan, position);
+    if (found != not_short) copy_hit_line_to(scan, found);
+    return found;
+  }
+  // As short_line_end decides from the same stop.
+  if (end == limit) {
+    if (limit != buffer.length() || limit > start + break_distance) {
+      return not_short;
+    }
+  } else if (buffer[end] == 0) {
+    return not_short;
+  }
+  scan.hit_line_length = stop;
+  return end;
+#else
+  const std::size_t end = short_line_end(scan, position);
+  if (end != not_short) copy_hit_line_to(scan, end);
+  return end;
+#endif
+}
+
 int HitHandler::slot_at(const ScanState& scan, std::size_t position) const {
   const ScanBuffer& buffer = scan.scan_buffer;
   if (tables_.first_char_class[buffer[position]] != candidate_byte) {
@@ -404,8 +470,8 @@ std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
     return end;
   }
   line.found_mask = static_cast<std::uint16_t>(line.found_mask | group(slot));
-  // The line's text stops at `end`, well within a hit's reach.
-  copy_hit_line_to(scan, end);
+  // hit_line holds the line's text, which stops at `end`, well within a
+  // hit's reach.
   if (settings_.whole_document) {
     // The hits in the order found, each string's first one alone: a later
     // one of the same string would store the same line again.

@@ -87,11 +87,16 @@ class HitHandler {
   // NUL, else not_short.
   static std::size_t short_line_end(const ScanState& scan,
                                     std::size_t position);
+  // short_line_end for the modes that list the line's copy: when it
+  // returns an end, hit_line holds the line up to it (copy_hit_line_to),
+  // made in the same pass that found the end.
+  static std::size_t copy_short_line(ScanState& scan, std::size_t position);
   // The slot that the scan would find at `position`, or no_hit; reads the
   // data only (not for option h).
   int slot_at(const ScanState& scan, std::size_t position) const;
   // Acts on the hit at `position` and every later one of the current line,
-  // which ends at `end` (short_line_end); returns where the scan goes on.
+  // which ends at `end` (short_line_end), copied already into hit_line
+  // unless in the window mode; returns where the scan goes on.
   std::size_t settle_line(ScanState& scan, WindowState& window,
                           std::size_t position, int slot, std::size_t end);
   // all_strings_mask of `text`, remembered for the next hit.

@@ -260,11 +260,13 @@ void Scanner::scan_pass_fast() {
 std::size_t Scanner::take_stop(std::size_t position) {
   const ScanBuffer& buffer = scan_->scan_buffer;
   if (tables_.first_char_class[buffer[position]] == candidate_byte) {
-    if (plan_.passes_over(buffer.data(), buffer.length(), position)) {
+    const int stop =
+        plan_.candidate_stop(buffer.data(), buffer.length(), position);
+    if (stop == passed_over) {
       listing_.check_interrupt();
       return position + 1;
     }
-    if (!settings_.strip_high_bit) return take_candidate(position);
+    if (!settings_.strip_high_bit) return take_candidate(position, stop);
   }
   const std::size_t next = step(position);
   // A reported line may be broken ahead of the scan, and under option h
@@ -273,19 +275,31 @@ std::size_t Scanner::take_stop(std::size_t position) {
   return next;
 }
 
-std::size_t Scanner::take_candidate(std::size_t position) {
+std::size_t Scanner::take_candidate(std::size_t position, int stop) {
   ScanState& scan = *scan_;
   const ScanBuffer& buffer = scan.scan_buffer;
   listing_.check_interrupt();
   // As step and candidate take it, with the bytes only read.
   const std::uint8_t* const data = buffer.data();
-  if (settings_.word_only && position > 0 &&
-      tables_.word_char[data[position - 1]]) {
-    return position + 1;
+  int slot = no_hit;
+  if (stop >= 0) {
+    // The filter found the string: only a string it does not stop for can
+    // come before it.
+    const auto below = static_cast<std::uint16_t>(
+        first_byte_slots_[data[position]] & ~plan_.stop_slots() &
+        ((1U << static_cast<unsigned>(stop)) - 1));
+    slot = below == 0 ? stop
+                      : first_matching_slot(settings_, tables_, data,
+                                            buffer.length(), position, below);
+    if (slot == no_hit) slot = stop;
+  } else {
+    if (settings_.word_only && position > 0 &&
+        tables_.word_char[data[position - 1]]) {
+      return position + 1;
+    }
+    slot = first_matching_slot(settings_, tables_, data, buffer.length(),
+                               position, first_byte_slots_[data[position]]);
   }
-  const int slot =
-      first_matching_slot(settings_, tables_, data, buffer.length(), position,
-                          first_byte_slots_[data[position]]);
   if (slot == no_hit) return position + 1;
   const std::size_t next = hits_.handle_hit(scan, window_, position, slot);
   // A reported line may be broken ahead of the scan.

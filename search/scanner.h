@@ -66,10 +66,11 @@ class Scanner {
   std::size_t step(std::size_t position);
   // Tries the strings at the candidate `position`; returns the next one.
   std::size_t candidate(std::size_t position);
-  // The fast scanner's candidate at `position`, not under option h: only
-  // the strings that may begin with its byte are tried, and a hit goes to
-  // the handler at once.
-  std::size_t take_candidate(std::size_t position);
+  // The fast scanner's candidate at `position`, not under option h, which
+  // the plan's filter did not pass over; `stop` is what candidate_stop
+  // found there. Only the strings that may begin with its byte are tried,
+  // and a hit goes to the handler at once.
+  std::size_t take_candidate(std::size_t position, int stop);
   // Takes the stop at `position`, a byte that is not ordinary: passes over
   // a candidate the plan rules out, else steps it; returns the next
   // position.
