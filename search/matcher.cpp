@@ -437,13 +437,9 @@ int HitHandler::slot_at(const ScanState& scan, std::size_t position) const {
       tables_.word_char[buffer[position - 1]]) {
     return no_hit;
   }
-  for (int slot = 0; slot < tables_.active_slots; ++slot) {
-    if (matches_in_data(settings_, tables_, slot, buffer.data(),
-                        buffer.length(), position)) {
-      return slot;
-    }
-  }
-  return no_hit;
+  // No other string can begin with the byte.
+  return first_matching_slot(settings_, tables_, buffer.data(), buffer.length(),
+                             position, first_byte_slots_[buffer[position]]);
 }
 
 std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
@@ -460,8 +456,11 @@ std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
     // The window mode reads the line's mask alone: every hit's group goes
     // into it, then the window is looked at once, as at its last hit.
     unsigned mask = line.found_mask | group(slot);
+    const std::uint8_t* const data = scan.scan_buffer.data();
     for (std::size_t at = position + 1;
          at < end && mask != tables_.patterns.all_mask; ++at) {
+      // Whatever string is found here, its group is in the mask already.
+      if ((first_byte_groups_[data[at]] & ~mask) == 0) continue;
       const int k = slot_at(scan, at);
       if (k != no_hit) mask |= group(k);
     }

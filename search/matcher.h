@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -73,7 +74,22 @@ class HitHandler {
         tables_(tables),
         listing_(listing),
         and_window_(and_window),
-        settle_lines_(settle_lines) {}
+        settle_lines_(settle_lines),
+        first_byte_slots_(slots_by_first_byte(settings, tables)) {
+    for (std::size_t byte = 0; byte < first_byte_groups_.size(); ++byte) {
+      for (unsigned bits = first_byte_slots_[byte]; bits != 0;
+           bits &= bits - 1) {
+        first_byte_groups_[byte] |=
+            tables.patterns
+                .group_mask[static_cast<std::size_t>(std::countr_zero(bits))];
+      }
+    }
+  }
+
+  // slots_by_first_byte of the search's strings.
+  const std::array<std::uint16_t, 256>& first_byte_slots() const {
+    return first_byte_slots_;
+  }
 
   // Marks the line, copies it and hands the hit to the active mode.
   std::size_t handle_hit(ScanState& scan, WindowState& window,
@@ -109,6 +125,9 @@ class HitHandler {
   Listing& listing_;
   AndWindow& and_window_;
   bool settle_lines_;
+  std::array<std::uint16_t, 256> first_byte_slots_;
+  // For each byte value, the groups of the strings that may begin with it.
+  std::array<std::uint16_t, 256> first_byte_groups_{};
   std::array<char, hit_line_size> last_text_{};
   std::size_t last_text_length_ = static_cast<std::size_t>(-1);
   std::uint16_t last_mask_ = 0;

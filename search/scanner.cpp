@@ -94,7 +94,7 @@ Scanner::Scanner(const SearchSettings& settings, const CompiledSearch& search,
       file_(file),
       and_window_(settings.span, tables_.patterns, listing),
       hits_(settings, tables_, listing, and_window_, plan_.skips()),
-      first_byte_slots_(slots_by_first_byte(settings, tables_)),
+      first_byte_slots_(hits_.first_byte_slots()),
       scan_(std::make_unique<ScanState>()),
       keep_history_(settings.window_search && !settings.whole_document) {
   path_.reserve(4096);

@@ -127,8 +127,8 @@ class Scanner {
   FileSource& file_;
   AndWindow and_window_;
   HitHandler hits_;
-  // slots_by_first_byte of the search's strings.
-  std::array<std::uint16_t, 256> first_byte_slots_;
+  // slots_by_first_byte of the search's strings, hits_'s.
+  const std::array<std::uint16_t, 256>& first_byte_slots_;
   std::unique_ptr<ScanState> scan_;  // set up once, with its stage
   // The older records of line_history are read only by the window mode;
   // the fast scanner's block runs keep them for it alone.
