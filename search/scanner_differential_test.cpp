@@ -383,15 +383,18 @@ TEST(ScanTester, FoundLinesOfEveryLengthAndShape) {
       text += length % 3 == 0 ? "\r\n" : "\n";
     }
   }
-  for (const char* options :
-       {"-l", "-la", "-ld", "-l3", "-lw", "-lh", "-f", "-u"}) {
-    for (const char* end : {"", "zed"}) {
-      SCOPED_TRACE(std::string(options) +
-                   (*end != 0 ? ", hit at the end" : ""));
-      ScanCase scan_case;
-      scan_case.arguments = {options, "zed", "qua", "A.TXT"};
-      scan_case.files = {{"A.TXT", text + end}};
-      check_case(scan_case, 2);
+  // With "qux", both terms have a string that begins with the q of "qua".
+  for (const char* first_term : {"zed", "zed/qux"}) {
+    for (const char* options :
+         {"-l", "-la", "-ld", "-l3", "-lw", "-lh", "-f", "-u"}) {
+      for (const char* end : {"", "zed"}) {
+        SCOPED_TRACE(std::string(options) + " " + first_term +
+                     (*end != 0 ? ", hit at the end" : ""));
+        ScanCase scan_case;
+        scan_case.arguments = {options, first_term, "qua", "A.TXT"};
+        scan_case.files = {{"A.TXT", text + end}};
+        check_case(scan_case, 2);
+      }
     }
   }
 }
