@@ -7,10 +7,6 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "line_ends.h"
 #include "listing.h"
 #include "text_stops.h"
@@ -106,30 +102,8 @@ bool matches_in_data(const SearchSettings& settings, const Tables& tables,
 // and the look for tabs in one pass.
 void copy_blanking_tabs(char* to, const std::uint8_t* from,
                         std::size_t length) {
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  const __m128i tabs = _mm_set1_epi8(static_cast<char>(tab));
-  const __m128i blanks = _mm_set1_epi8(' ');
-  const auto blanked = [&](std::size_t i) {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i is_tab = _mm_cmpeq_epi8(bytes, tabs);
-    // Tab xor (tab xor blank) is a blank; the other bytes see a zero.
-    return _mm_xor_si128(bytes,
-                         _mm_and_si128(is_tab, _mm_xor_si128(tabs, blanks)));
-  };
-  for (; at + 16 <= length; at += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), blanked(at));
-  }
-  if (at < length && length >= 16) {
-    // The last sixteen bytes again, overlapping those done: each byte comes
-    // out the same however often it is copied.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length - 16),
-                     blanked(length - 16));
-    return;
-  }
-#endif
-  for (; at < length; ++at) {
+  // A plain loop, which the compiler makes vector code of.
+  for (std::size_t at = 0; at < length; ++at) {
     to[at] = from[at] == tab ? ' ' : static_cast<char>(from[at]);
   }
 }
@@ -366,40 +340,49 @@ std::size_t HitHandler::short_line_end(const ScanState& scan,
 }
 
 std::size_t HitHandler::copy_short_line(ScanState& scan, std::size_t position) {
-#if defined(__SSE2__)
   const std::size_t start = scan.current().start;
   if (position >= start + break_distance) return not_short;
   const ScanBuffer& buffer = scan.scan_buffer;
   const std::size_t limit =
       std::min(buffer.length(), start + break_distance + 1);
   // From the line's start, sixteen bytes at a time, each copied with its
-  // tabs made blanks while its CR, LF and zero bytes are looked for. The
-  // loads may pass the limit by up to fifteen bytes, into the data or the
-  // padding behind it; what lies past the limit is not counted.
+  // tabs made blanks while its CR, LF and zero bytes are marked: a plain
+  // loop of a fixed length, which the compiler makes vector code of, and
+  // the marks then read as two words. The loads may pass the limit by up
+  // to fifteen bytes, into the data or the padding behind it; a stop past
+  // the limit is not counted.
   const std::uint8_t* const from = buffer.data() + start;
   char* const to = scan.hit_line.data();
-  static_assert(break_distance + 1 + 15 <= hit_line_size,
+  constexpr std::size_t step = 16;
+  static_assert(step - 1 < scan_padding,
+                "a step's loads stay within the padding");
+  static_assert(break_distance + 1 + (step - 1) <= hit_line_size,
                 "the copy of a short line stays within hit_line");
   const std::size_t span = limit - start;
-  const __m128i tabs = _mm_set1_epi8(static_cast<char>(tab));
-  const __m128i tab_to_blank = _mm_set1_epi8(static_cast<char>(tab ^ ' '));
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
   std::size_t stop = span;
-  for (std::size_t at = 0; at < span; at += 16) {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    const __m128i is_tab = _mm_cmpeq_epi8(bytes, tabs);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
-                     _mm_xor_si128(bytes, _mm_and_si128(is_tab, tab_to_blank)));
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-        _mm_cmpeq_epi8(bytes, zero));
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (span - at < 16) bits &= (1U << (span - at)) - 1;
-    if (bits != 0) {
-      stop = at + static_cast<std::size_t>(std::countr_zero(bits));
+  for (std::size_t at = 0; at < span; at += step) {
+    std::array<std::uint8_t, step> in{};
+    std::array<std::uint8_t, step> out{};
+    std::array<std::uint8_t, step> marks{};
+    std::memcpy(in.data(), from + at, step);
+    for (std::size_t i = 0; i < step; ++i) {
+      const std::uint8_t byte = in[i];
+      out[i] = byte == tab ? std::uint8_t{' '} : byte;
+      // Zero only at a stop.
+      const std::uint8_t least =
+          std::min({byte, static_cast<std::uint8_t>(byte ^ '\r'),
+                    static_cast<std::uint8_t>(byte ^ '\n')});
+      marks[i] = least == 0 ? 0x80 : 0;
+    }
+    std::memcpy(to + at, out.data(), step);
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::memcpy(&first, marks.data(), sizeof first);
+    std::memcpy(&second, marks.data() + 8, sizeof second);
+    if ((first | second) != 0) {
+      const std::size_t found = first != 0 ? at + first_marked_byte(first)
+                                           : at + 8 + first_marked_byte(second);
+      stop = std::min(span, found);
       break;
     }
   }
@@ -421,11 +404,6 @@ std::size_t HitHandler::copy_short_line(ScanState& scan, std::size_t position) {
   }
   scan.hit_line_length = stop;
   return end;
-#else
-  const std::size_t end = short_line_end(scan, position);
-  if (end != not_short) copy_hit_line_to(scan, end);
-  return end;
-#endif
 }
 
 int HitHandler::slot_at(const ScanState& scan, std::size_t position) const {
