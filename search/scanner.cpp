@@ -283,15 +283,10 @@ std::size_t Scanner::take_candidate(std::size_t position, int stop) {
   const std::uint8_t* const data = buffer.data();
   int slot = no_hit;
   if (stop >= 0) {
-    // The filter found the string: only a string it does not stop for can
-    // come before it.
-    const auto below = static_cast<std::uint16_t>(
-        first_byte_slots_[data[position]] & ~plan_.stop_slots() &
-        ((1U << static_cast<unsigned>(stop)) - 1));
-    slot = below == 0 ? stop
-                      : first_matching_slot(settings_, tables_, data,
-                                            buffer.length(), position, below);
-    if (slot == no_hit) slot = stop;
+    // The filter found the string, and it is the first that fits here:
+    // the main plan's filter stops for every string, so none it passes
+    // over can come before it.
+    slot = stop;
   } else {
     if (settings_.word_only && position > 0 &&
         tables_.word_char[data[position - 1]]) {
