@@ -49,22 +49,27 @@ std::size_t stop_bytewise(const std::string& data, std::size_t from,
 
 TEST(HitLine, TextStopsAtEveryOffsetFromEveryStartToEveryLimit) {
   // Each stop byte alone among ordinary bytes, at every offset of the
-  // 16- and 8-byte loads and of the tail after them; a stop past the limit
-  // (which the loads may read) must not count.
+  // two-word and one-word loads and of the tail after them; a stop past
+  // the limit (which the loads may read) must not count. The bytes around
+  // it are a letter, or bytes that differ from a stop in one bit or have
+  // bit 7 set, which a test of words must not take for stops.
   for (const char stop : {'\r', '\n', '\0'}) {
-    for (std::size_t offset = 0; offset < 48; ++offset) {
-      std::string data(64, 'a');
-      data[offset] = stop;
-      for (std::size_t from = 0; from <= 17; ++from) {
-        for (std::size_t limit = from; limit <= 48; ++limit) {
-          for (const bool with_zero : {false, true}) {
-            SCOPED_TRACE("stop " + std::to_string(stop) + " at " +
-                         std::to_string(offset) + ", from " +
-                         std::to_string(from) + " to " + std::to_string(limit));
-            EXPECT_EQ(find_text_stop(
-                          reinterpret_cast<const std::uint8_t*>(data.data()),
-                          from, limit, with_zero),
-                      stop_bytewise(data, from, limit, with_zero));
+    for (const char filler : {'a', '\x80', '\xFF', '\x8D', '\x0C', '\x01'}) {
+      for (std::size_t offset = 0; offset < 48; ++offset) {
+        std::string data(64, filler);
+        data[offset] = stop;
+        for (std::size_t from = 0; from <= 17; ++from) {
+          for (std::size_t limit = from; limit <= 48; ++limit) {
+            for (const bool with_zero : {false, true}) {
+              // The message is made only for a failure.
+              EXPECT_EQ(find_text_stop(
+                            reinterpret_cast<const std::uint8_t*>(data.data()),
+                            from, limit, with_zero),
+                        stop_bytewise(data, from, limit, with_zero))
+                  << "stop " << int{stop} << " amid " << int{filler} << " at "
+                  << offset << ", from " << from << " to " << limit
+                  << (with_zero ? ", with zero" : "");
+            }
           }
         }
       }
@@ -74,8 +79,8 @@ TEST(HitLine, TextStopsAtEveryOffsetFromEveryStartToEveryLimit) {
 
 TEST(HitLine, CopyMakesEveryTabABlankAndKeepsTheOtherBytes) {
   // Lines of every length up to a full copy, with tabs at the first, the
-  // last and scattered places, so that each falls in the 16-byte loads,
-  // in the last overlapping load and in the tail of a short line.
+  // last and scattered places, so that each falls at every place of the
+  // vector steps the compiler makes of the copy and of their tails.
   const std::string_view kept = "\x01\x7F\x80\xFF\x08\x0A\x0D\x20\x29";
   for (std::size_t length = 0; length <= hit_line_size; ++length) {
     for (const std::size_t every : {1U, 3U, 7U, 16U, 1000U}) {
