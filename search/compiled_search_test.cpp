@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fingerprint.h"
+#include "plan_fitting.h"
+#include "skip_plan.h"
 
 namespace kws {
 namespace {
@@ -164,6 +169,54 @@ TEST(CompileSearch, AnAndOfLinesLooksForItsRarestTerm) {
     const CompiledSearch reference =
         compile_search(settings, c.terms, ScanRoutine::reference);
     EXPECT_EQ(reference.rare_plan(), nullptr);
+  }
+}
+
+// The fast scanner takes the string the main plan's filter matched in full
+// at a stop as the first string that fits there, with no look at the
+// others: so that filter must stop for every string the tables hold, in
+// every mode, with the probes chosen for any data. (A rare plan's filter
+// stops for the strings of its term alone.)
+TEST(CompileSearch, TheMainPlanStopsForEveryString) {
+  const std::vector<std::vector<std::string_view>> term_sets = {
+      {"dolphins"},
+      {"1972", "dolphins", "sw", "ne", "coach"},
+      {"sw/ne/nw/se", "x"},
+      {"ab", "abc", "abd", "b"},  // strings sharing their first byte
+      {".ab", "a.b", "ab."},      // wildcards, a leading one too
+      {"a b", "c", "copyright notice"},
+      {"a", "b", "c", "d", "e", "f", "g", "h", "i"},
+      {"\xE9t\xE9", "\xC9T\xC9", "z"},
+      {"aa/bb/cc/dd/ee/ff/gg/hh", "ii/jj/kk/ll/mm/nn/oo/pp"},
+  };
+  const char* const options[] = {"",   "w",  "u",  "a", "d", "5", "aw",
+                                 "au", "5w", "du", "c", "h", "15"};
+  const ByteFrequencies digits = [] {
+    ByteFrequencies frequencies{};
+    for (int byte = '0'; byte <= '9'; ++byte) {
+      frequencies[static_cast<std::size_t>(byte)] = 1000;
+    }
+    frequencies[' '] = 100;
+    return frequencies;
+  }();
+  for (const char* const letters : options) {
+    for (const std::vector<std::string_view>& terms : term_sets) {
+      SCOPED_TRACE(std::string(letters) + " " + std::string(terms.front()));
+      const SearchSettings settings = with_options(letters);
+      const CompiledSearch search = compile_search(settings, terms);
+      ASSERT_EQ(search.result(), TermResult::ok);
+      const Tables& tables = search.tables();
+      const auto every =
+          static_cast<std::uint16_t>((1U << tables.active_slots) - 1U);
+      ASSERT_NE(every, 0);
+      EXPECT_EQ(search.plan().stop_slots(), every);
+      const PlanFitting fitting(search);
+      EXPECT_EQ(fitting.plan().stop_slots(), every);
+      SkipPlan refitted(search.plan(), text_frequencies());
+      refitted.refit(digits);
+      EXPECT_EQ(refitted.stop_slots(), every);
+      EXPECT_EQ(SkipPlan(search.plan(), digits).stop_slots(), every);
+    }
   }
 }
 

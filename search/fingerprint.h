@@ -164,25 +164,35 @@ Fingerprint plan_fingerprint(
   return true;
 }
 
-// Whether none of the strings `slots` matches at `position`: the full
-// compare behind the fingerprint, with the word test of option w after
-// the string.
+// The lowest of the strings `slots` that matches at `position`, with the
+// word test of option w after the string, or -1: the full compare behind
+// the fingerprint.
+[[gnu::always_inline]] inline int first_slot_matching(const Fingerprint& filter,
+                                                      const std::uint8_t* data,
+                                                      std::size_t length,
+                                                      std::size_t position,
+                                                      std::uint16_t slots) {
+  for (unsigned bits = slots; bits != 0; bits &= bits - 1) {
+    const int slot = std::countr_zero(bits);
+    const SlotCompare& compare =
+        filter.compares[static_cast<std::size_t>(slot)];
+    if (!slot_matches(compare, data, length, position)) continue;
+    if (!filter.settings->word_only) return slot;
+    const std::size_t after = position + compare.length;
+    if (after >= length || !filter.tables->word_char[data[after]]) {
+      return slot;
+    }
+  }
+  return -1;
+}
+
+// Whether none of the strings `slots` matches at `position`.
 [[gnu::always_inline]] inline bool none_matches(const Fingerprint& filter,
                                                 const std::uint8_t* data,
                                                 std::size_t length,
                                                 std::size_t position,
                                                 std::uint16_t slots) {
-  for (unsigned bits = slots; bits != 0; bits &= bits - 1) {
-    const SlotCompare& compare =
-        filter.compares[static_cast<std::size_t>(std::countr_zero(bits))];
-    if (!slot_matches(compare, data, length, position)) continue;
-    if (!filter.settings->word_only) return false;
-    const std::size_t after = position + compare.length;
-    if (after >= length || !filter.tables->word_char[data[after]]) {
-      return false;
-    }
-  }
-  return true;
+  return first_slot_matching(filter, data, length, position, slots) < 0;
 }
 
 // Whether the candidate at `position` of `data` (`length` bytes valid) may
@@ -203,6 +213,30 @@ Fingerprint plan_fingerprint(
   if (!none_matches(filter, data, length, position, slots)) return false;
   if (filter.wasted_stops != nullptr) ++*filter.wasted_stops;
   return true;
+}
+
+// What the scan does with the candidate at `position`, as candidate_passes
+// and then the matcher decide it: passed_over when it may be passed over,
+// else the lowest string to stop for that matches there (every string
+// below it that matches is one the filter does not stop for), or
+// not_filtered when the filter is not active.
+inline constexpr int passed_over = -2;
+inline constexpr int not_filtered = -3;
+[[gnu::always_inline]] inline int candidate_stop(const Fingerprint& filter,
+                                                 const std::uint8_t* data,
+                                                 std::size_t length,
+                                                 std::size_t position) {
+  if (!filter.active) return not_filtered;
+  if (filter.settings->word_only && position > 0 &&
+      filter.tables->word_char[data[position - 1]]) {
+    return passed_over;
+  }
+  const std::uint16_t slots = fingerprint_slots(filter, data, length, position);
+  if (slots == 0) return passed_over;
+  const int slot = first_slot_matching(filter, data, length, position, slots);
+  if (slot >= 0) return slot;
+  if (filter.wasted_stops != nullptr) ++*filter.wasted_stops;
+  return passed_over;
 }
 
 }  // namespace kws

@@ -16,6 +16,11 @@ class ByteSink {
   // Queues or writes the bytes. Once a write has failed, the stream takes
   // nothing more.
   virtual void write(std::string_view bytes) = 0;
+  // Writes `text`, then `end`: one line of the listing.
+  virtual void write_two(std::string_view text, std::string_view end) {
+    write(text);
+    write(end);
+  }
   // Writes out whatever is queued.
   virtual void flush() = 0;
   // The system's error number of the write that failed, or 0.

@@ -66,8 +66,7 @@ void Listing::write_line(std::string_view text) {
   }
   if (page_rows_ >= rows_per_page_) pause();
   if (reaches_screen()) page_rows_ += text.size() > screen_width ? 2 : 1;
-  platform_.out.write(text);
-  platform_.out.write(line_end);
+  platform_.out.write_two(text, line_end);
   // On a character device each line is out at once: on the screen before
   // the next prompt, on any other device as soon as it is listed.
   if (!settings_.output_is_file || platform_.stdout_is_device) {

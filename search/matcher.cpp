@@ -98,6 +98,16 @@ bool matches_in_data(const SearchSettings& settings, const Tables& tables,
   return true;
 }
 
+// Copies `length` bytes of `from` to `to`, each tab made a blank: the copy
+// and the look for tabs in one pass.
+void copy_blanking_tabs(char* to, const std::uint8_t* from,
+                        std::size_t length) {
+  // A plain loop, which the compiler makes vector code of.
+  for (std::size_t at = 0; at < length; ++at) {
+    to[at] = from[at] == tab ? ' ' : static_cast<char>(from[at]);
+  }
+}
+
 // The reference scanner's copy of the current line for a hit at
 // `position`, a byte at a time.
 void copy_hit_line_bytewise(ScanState& scan, std::size_t position) {
@@ -150,6 +160,38 @@ bool some_string_matches(const SearchSettings& settings, const Tables& tables,
     }
   }
   return false;
+}
+
+int first_matching_slot(const SearchSettings& settings, const Tables& tables,
+                        const std::uint8_t* data, std::size_t length,
+                        std::size_t position, std::uint16_t slots) {
+  for (unsigned bits = slots; bits != 0; bits &= bits - 1) {
+    const int slot = std::countr_zero(bits);
+    if (slot >= tables.active_slots) break;
+    if (matches_in_data(settings, tables, slot, data, length, position)) {
+      return slot;
+    }
+  }
+  return no_hit;
+}
+
+std::array<std::uint16_t, 256> slots_by_first_byte(
+    const SearchSettings& settings, const Tables& tables) {
+  std::array<std::uint16_t, 256> slots{};
+  for (int slot = 0; slot < tables.active_slots; ++slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    const std::uint8_t first = tables.patterns.pattern_text[k][0];
+    const bool any_byte = tables.pattern_length[k] == 0 || first == period;
+    for (std::size_t byte = 0; byte < slots.size(); ++byte) {
+      const auto value = static_cast<std::uint8_t>(byte);
+      const std::uint8_t compared =
+          settings.case_sensitive ? value : fold_letter(value);
+      if (any_byte || compared == first) {
+        slots[byte] = static_cast<std::uint16_t>(slots[byte] | (1U << k));
+      }
+    }
+  }
+  return slots;
 }
 
 std::uint16_t all_strings_mask(const SearchSettings& settings,
@@ -227,20 +269,18 @@ void copy_hit_line_to(ScanState& scan, std::size_t end) {
   const std::size_t start = scan.current().start;
   const std::size_t length = end - start;
   char* const line = scan.hit_line.data();
-  std::memcpy(line, scan.scan_buffer.data() + start, length);
-  for (char* at = line;
-       (at = static_cast<char*>(std::memchr(
-            at, tab, length - static_cast<std::size_t>(at - line)))) != nullptr;
-       ++at) {
-    *at = ' ';
-  }
+  const std::uint8_t* const from = scan.scan_buffer.data() + start;
+  copy_blanking_tabs(line, from, length);
   scan.hit_line_length = length;
 }
 
 std::size_t HitHandler::handle_hit(ScanState& scan, WindowState& window,
                                    std::size_t position, int slot) {
   if (settle_lines_ && !settings_.strip_high_bit) {
-    const std::size_t end = short_line_end(scan, position);
+    // The window mode lists lines from the buffer: no copy.
+    const std::size_t end = settings_.window_search && !settings_.whole_document
+                                ? short_line_end(scan, position)
+                                : copy_short_line(scan, position);
     if (end != not_short) {
       return settle_line(scan, window, position, slot, end);
     }
@@ -299,6 +339,73 @@ std::size_t HitHandler::short_line_end(const ScanState& scan,
   return buffer[end] == 0 ? not_short : end;
 }
 
+std::size_t HitHandler::copy_short_line(ScanState& scan, std::size_t position) {
+  const std::size_t start = scan.current().start;
+  if (position >= start + break_distance) return not_short;
+  const ScanBuffer& buffer = scan.scan_buffer;
+  const std::size_t limit =
+      std::min(buffer.length(), start + break_distance + 1);
+  // From the line's start, sixteen bytes at a time, each copied with its
+  // tabs made blanks while its CR, LF and zero bytes are marked: a plain
+  // loop of a fixed length, which the compiler makes vector code of, and
+  // the marks then read as two words. The loads may pass the limit by up
+  // to fifteen bytes, into the data or the padding behind it; a stop past
+  // the limit is not counted.
+  const std::uint8_t* const from = buffer.data() + start;
+  char* const to = scan.hit_line.data();
+  constexpr std::size_t step = 16;
+  static_assert(step - 1 < scan_padding,
+                "a step's loads stay within the padding");
+  static_assert(break_distance + 1 + (step - 1) <= hit_line_size,
+                "the copy of a short line stays within hit_line");
+  const std::size_t span = limit - start;
+  std::size_t stop = span;
+  for (std::size_t at = 0; at < span; at += step) {
+    std::array<std::uint8_t, step> in{};
+    std::array<std::uint8_t, step> out{};
+    std::array<std::uint8_t, step> marks{};
+    std::memcpy(in.data(), from + at, step);
+    for (std::size_t i = 0; i < step; ++i) {
+      const std::uint8_t byte = in[i];
+      out[i] = byte == tab ? std::uint8_t{' '} : byte;
+      // Zero only at a stop.
+      const std::uint8_t least =
+          std::min({byte, static_cast<std::uint8_t>(byte ^ '\r'),
+                    static_cast<std::uint8_t>(byte ^ '\n')});
+      marks[i] = least == 0 ? 0x80 : 0;
+    }
+    std::memcpy(to + at, out.data(), step);
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::memcpy(&first, marks.data(), sizeof first);
+    std::memcpy(&second, marks.data() + 8, sizeof second);
+    if ((first | second) != 0) {
+      const std::size_t found = first != 0 ? at + first_marked_byte(first)
+                                           : at + 8 + first_marked_byte(second);
+      stop = std::min(span, found);
+      break;
+    }
+  }
+  const std::size_t end = start + stop;
+  if (end < position) {
+    // A stop before the hit, which the scan never leaves behind in the
+    // current line: taken the long way, as short_line_end alone does.
+    const std::size_t found = short_line_end(scan, position);
+    if (found != not_short) copy_hit_line_to(scan, found);
+    return found;
+  }
+  // As short_line_end decides from the same stop.
+  if (end == limit) {
+    if (limit != buffer.length() || limit > start + break_distance) {
+      return not_short;
+    }
+  } else if (buffer[end] == 0) {
+    return not_short;
+  }
+  scan.hit_line_length = stop;
+  return end;
+}
+
 int HitHandler::slot_at(const ScanState& scan, std::size_t position) const {
   const ScanBuffer& buffer = scan.scan_buffer;
   if (tables_.first_char_class[buffer[position]] != candidate_byte) {
@@ -308,13 +415,9 @@ int HitHandler::slot_at(const ScanState& scan, std::size_t position) const {
       tables_.word_char[buffer[position - 1]]) {
     return no_hit;
   }
-  for (int slot = 0; slot < tables_.active_slots; ++slot) {
-    if (matches_in_data(settings_, tables_, slot, buffer.data(),
-                        buffer.length(), position)) {
-      return slot;
-    }
-  }
-  return no_hit;
+  // No other string can begin with the byte.
+  return first_matching_slot(settings_, tables_, buffer.data(), buffer.length(),
+                             position, first_byte_slots_[buffer[position]]);
 }
 
 std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
@@ -331,8 +434,11 @@ std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
     // The window mode reads the line's mask alone: every hit's group goes
     // into it, then the window is looked at once, as at its last hit.
     unsigned mask = line.found_mask | group(slot);
+    const std::uint8_t* const data = scan.scan_buffer.data();
     for (std::size_t at = position + 1;
          at < end && mask != tables_.patterns.all_mask; ++at) {
+      // Whatever string is found here, its group is in the mask already.
+      if ((first_byte_groups_[data[at]] & ~mask) == 0) continue;
       const int k = slot_at(scan, at);
       if (k != no_hit) mask |= group(k);
     }
@@ -341,8 +447,8 @@ std::size_t HitHandler::settle_line(ScanState& scan, WindowState& window,
     return end;
   }
   line.found_mask = static_cast<std::uint16_t>(line.found_mask | group(slot));
-  // The line's text stops at `end`, well within a hit's reach.
-  copy_hit_line_to(scan, end);
+  // hit_line holds the line's text, which stops at `end`, well within a
+  // hit's reach.
   if (settings_.whole_document) {
     // The hits in the order found, each string's first one alone: a later
     // one of the same string would store the same line again.

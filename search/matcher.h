@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -30,6 +31,19 @@ int test_position(const SearchSettings& settings, const Tables& tables,
 bool some_string_matches(const SearchSettings& settings, const Tables& tables,
                          const std::uint8_t* data, std::size_t length,
                          std::size_t position, std::uint16_t slots);
+
+// The first of the strings `slots` (bit k for slot k) that test_position
+// would find at `position` of `data` (`length` bytes valid), or no_hit;
+// reads the data only (not for option h).
+int first_matching_slot(const SearchSettings& settings, const Tables& tables,
+                        const std::uint8_t* data, std::size_t length,
+                        std::size_t position, std::uint16_t slots);
+
+// For each byte value, the slots (bit k for slot k) whose string may begin
+// with it as test_position compares it without option h: every other
+// string fails at that byte.
+std::array<std::uint16_t, 256> slots_by_first_byte(
+    const SearchSettings& settings, const Tables& tables);
 
 // The group masks of every string present anywhere in `text`.
 std::uint16_t all_strings_mask(const SearchSettings& settings,
@@ -60,7 +74,22 @@ class HitHandler {
         tables_(tables),
         listing_(listing),
         and_window_(and_window),
-        settle_lines_(settle_lines) {}
+        settle_lines_(settle_lines),
+        first_byte_slots_(slots_by_first_byte(settings, tables)) {
+    for (std::size_t byte = 0; byte < first_byte_groups_.size(); ++byte) {
+      for (unsigned bits = first_byte_slots_[byte]; bits != 0;
+           bits &= bits - 1) {
+        first_byte_groups_[byte] |=
+            tables.patterns
+                .group_mask[static_cast<std::size_t>(std::countr_zero(bits))];
+      }
+    }
+  }
+
+  // slots_by_first_byte of the search's strings.
+  const std::array<std::uint16_t, 256>& first_byte_slots() const {
+    return first_byte_slots_;
+  }
 
   // Marks the line, copies it and hands the hit to the active mode.
   std::size_t handle_hit(ScanState& scan, WindowState& window,
@@ -74,11 +103,16 @@ class HitHandler {
   // NUL, else not_short.
   static std::size_t short_line_end(const ScanState& scan,
                                     std::size_t position);
+  // short_line_end for the modes that list the line's copy: when it
+  // returns an end, hit_line holds the line up to it (copy_hit_line_to),
+  // made in the same pass that found the end.
+  static std::size_t copy_short_line(ScanState& scan, std::size_t position);
   // The slot that the scan would find at `position`, or no_hit; reads the
   // data only (not for option h).
   int slot_at(const ScanState& scan, std::size_t position) const;
   // Acts on the hit at `position` and every later one of the current line,
-  // which ends at `end` (short_line_end); returns where the scan goes on.
+  // which ends at `end` (short_line_end), copied already into hit_line
+  // unless in the window mode; returns where the scan goes on.
   std::size_t settle_line(ScanState& scan, WindowState& window,
                           std::size_t position, int slot, std::size_t end);
   // all_strings_mask of `text`, remembered for the next hit.
@@ -91,6 +125,9 @@ class HitHandler {
   Listing& listing_;
   AndWindow& and_window_;
   bool settle_lines_;
+  std::array<std::uint16_t, 256> first_byte_slots_;
+  // For each byte value, the groups of the strings that may begin with it.
+  std::array<std::uint16_t, 256> first_byte_groups_{};
   std::array<char, hit_line_size> last_text_{};
   std::size_t last_text_length_ = static_cast<std::size_t>(-1);
   std::uint16_t last_mask_ = 0;

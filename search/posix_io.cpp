@@ -82,6 +82,23 @@ void FdSink::write(std::string_view bytes) {
   used_ += bytes.size();
 }
 
+void FdSink::write_two(std::string_view text, std::string_view end) {
+  const std::size_t size = text.size() + end.size();
+  if (error_ != 0 || !buffered_ || used_ + size > buffer_.size()) {
+    write(text);
+    write(end);
+    return;
+  }
+  // Most lines fit into what the buffer has left: both parts copied there.
+  if (!text.empty()) {
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+  }
+  if (!end.empty()) {
+    std::memcpy(buffer_.data() + used_ + text.size(), end.data(), end.size());
+  }
+  used_ += size;
+}
+
 void FdSink::flush() {
   write_out(buffer_.data(), used_);
   used_ = 0;

@@ -18,6 +18,7 @@ class FdSink final : public ByteSink {
  public:
   FdSink(int fd, bool buffered) : fd_(fd), buffered_(buffered) {}
   void write(std::string_view bytes) override;
+  void write_two(std::string_view text, std::string_view end) override;
   void flush() override;
   int error() const override { return error_; }
   void check_reader() override;

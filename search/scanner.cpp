@@ -94,6 +94,7 @@ Scanner::Scanner(const SearchSettings& settings, const CompiledSearch& search,
       file_(file),
       and_window_(settings.span, tables_.patterns, listing),
       hits_(settings, tables_, listing, and_window_, plan_.skips()),
+      first_byte_slots_(hits_.first_byte_slots()),
       scan_(std::make_unique<ScanState>()),
       keep_history_(settings.window_search && !settings.whole_document) {
   path_.reserve(4096);
@@ -258,15 +259,46 @@ void Scanner::scan_pass_fast() {
 
 std::size_t Scanner::take_stop(std::size_t position) {
   const ScanBuffer& buffer = scan_->scan_buffer;
-  if (tables_.first_char_class[buffer[position]] == candidate_byte &&
-      plan_.passes_over(buffer.data(), buffer.length(), position)) {
-    listing_.check_interrupt();
-    return position + 1;
+  if (tables_.first_char_class[buffer[position]] == candidate_byte) {
+    const int stop =
+        plan_.candidate_stop(buffer.data(), buffer.length(), position);
+    if (stop == passed_over) {
+      listing_.check_interrupt();
+      return position + 1;
+    }
+    if (!settings_.strip_high_bit) return take_candidate(position, stop);
   }
   const std::size_t next = step(position);
   // A reported line may be broken ahead of the scan, and under option h
   // the strings tried clear bit 7 of the bytes they compare.
   if (next != position + 1 || settings_.strip_high_bit) forget_look_ahead();
+  return next;
+}
+
+std::size_t Scanner::take_candidate(std::size_t position, int stop) {
+  ScanState& scan = *scan_;
+  const ScanBuffer& buffer = scan.scan_buffer;
+  listing_.check_interrupt();
+  // As step and candidate take it, with the bytes only read.
+  const std::uint8_t* const data = buffer.data();
+  int slot = no_hit;
+  if (stop >= 0) {
+    // The filter found the string, and it is the first that fits here:
+    // the main plan's filter stops for every string, so none it passes
+    // over can come before it.
+    slot = stop;
+  } else {
+    if (settings_.word_only && position > 0 &&
+        tables_.word_char[data[position - 1]]) {
+      return position + 1;
+    }
+    slot = first_matching_slot(settings_, tables_, data, buffer.length(),
+                               position, first_byte_slots_[data[position]]);
+  }
+  if (slot == no_hit) return position + 1;
+  const std::size_t next = hits_.handle_hit(scan, window_, position, slot);
+  // A reported line may be broken ahead of the scan.
+  if (next != position + 1) forget_look_ahead();
   return next;
 }
 

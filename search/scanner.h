@@ -2,6 +2,7 @@
 // bytes in passes through scan_buffer, handing candidates to the matcher.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -65,6 +66,11 @@ class Scanner {
   std::size_t step(std::size_t position);
   // Tries the strings at the candidate `position`; returns the next one.
   std::size_t candidate(std::size_t position);
+  // The fast scanner's candidate at `position`, not under option h, which
+  // the plan's filter did not pass over; `stop` is what candidate_stop
+  // found there. Only the strings that may begin with its byte are tried,
+  // and a hit goes to the handler at once.
+  std::size_t take_candidate(std::size_t position, int stop);
   // Takes the stop at `position`, a byte that is not ordinary: passes over
   // a candidate the plan rules out, else steps it; returns the next
   // position.
@@ -121,6 +127,8 @@ class Scanner {
   FileSource& file_;
   AndWindow and_window_;
   HitHandler hits_;
+  // slots_by_first_byte of the search's strings, hits_'s.
+  const std::array<std::uint16_t, 256>& first_byte_slots_;
   std::unique_ptr<ScanState> scan_;  // set up once, with its stage
   // The older records of line_history are read only by the window mode;
   // the fast scanner's block runs keep them for it alone.

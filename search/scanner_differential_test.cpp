@@ -411,5 +411,64 @@ TEST(ScanTester, TextFilesOfTheMachine) {
   if (searched == 0) GTEST_SKIP() << "no text files found";
 }
 
+// Found lines of every length from empty to past the break threshold, the
+// hit at the start, the middle or the end, with tabs, a NUL or the other
+// string before or after it, ended by LF, CR LF or the end of the file: a
+// short line's end found and its copy made in one pass, and the copies of
+// the lines too long for that, in every mode that lists from the copy.
+TEST(ScanTester, FoundLinesOfEveryLengthAndShape) {
+  struct Shape {
+    const char* name;
+    // Where "zed" and "qua" stand in a line of `length` bytes, npos: not.
+    std::size_t (*zed)(std::size_t length);
+    std::size_t (*qua)(std::size_t length);
+    std::size_t tab_every;  // 0: no tabs
+    bool nul_after_hit;
+  };
+  constexpr std::size_t none = std::string::npos;
+  const Shape shapes[] = {
+      {"hit first", [](std::size_t) { return std::size_t{0}; },
+       [](std::size_t) { return none; }, 0, false},
+      {"hit last", [](std::size_t n) { return n - 3; },
+       [](std::size_t) { return none; }, 5, false},
+      {"both, tabs", [](std::size_t n) { return n / 3; },
+       [](std::size_t n) { return n - 3; }, 3, false},
+      {"other first", [](std::size_t n) { return n - 3; },
+       [](std::size_t) { return std::size_t{0}; }, 17, false},
+      {"NUL after the hit", [](std::size_t n) { return n / 2 - 3; },
+       [](std::size_t n) { return n - 3; }, 0, true},
+  };
+  std::string text;
+  for (std::size_t length = 6; length <= 130; ++length) {
+    for (const Shape& shape : shapes) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) {
+        const bool tab = shape.tab_every != 0 && i % shape.tab_every == 1;
+        line.push_back(tab ? '\t' : "xy z"[i % 4]);
+      }
+      if (shape.nul_after_hit) line[length / 2] = '\0';
+      const std::size_t qua = shape.qua(length);
+      if (qua != none) line.replace(qua, 3, "qua");
+      line.replace(shape.zed(length), 3, "zed");
+      text += line;
+      text += length % 3 == 0 ? "\r\n" : "\n";
+    }
+  }
+  // With "qux", both terms have a string that begins with the q of "qua".
+  for (const char* first_term : {"zed", "zed/qux"}) {
+    for (const char* options :
+         {"-l", "-la", "-ld", "-l3", "-lw", "-lh", "-f", "-u"}) {
+      for (const char* end : {"", "zed"}) {
+        SCOPED_TRACE(std::string(options) + " " + first_term +
+                     (*end != 0 ? ", hit at the end" : ""));
+        ScanCase scan_case;
+        scan_case.arguments = {options, first_term, "qua", "A.TXT"};
+        scan_case.files = {{"A.TXT", text + end}};
+        check_case(scan_case, 2);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kws

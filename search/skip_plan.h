@@ -77,6 +77,14 @@ class SkipPlan {
                    std::size_t position) const {
     return candidate_passes(tables_.filter, data, length, position);
   }
+  // candidate_stop at `position`: passed_over as passes_over tells it,
+  // else the lowest string to stop for that matches, or not_filtered.
+  int candidate_stop(const std::uint8_t* data, std::size_t length,
+                     std::size_t position) const {
+    return kws::candidate_stop(tables_.filter, data, length, position);
+  }
+  // The strings the scan stops for (bit k for slot k).
+  std::uint16_t stop_slots() const { return tables_.filter.stop_slots; }
   // The candidate filter, for tests and measurements.
   const Fingerprint& fingerprint() const { return tables_.filter; }
 
