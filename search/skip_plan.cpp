@@ -2,6 +2,10 @@
 // chooses, once, the routine that this CPU runs.
 #include "skip_plan.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace kws {
 namespace {
 
@@ -61,14 +65,25 @@ void plan_nibbles(PlanTables& plan, const ByteTable& classes) {
   }
 }
 
+// LZCNT, from the CPU's extended feature bits.
+bool cpu_has_lzcnt() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  constexpr unsigned lzcnt_bit = 1U << 5U;
+  return __get_cpuid(0x80000001U, &eax, &ebx, &ecx, &edx) != 0 &&
+         (ecx & lzcnt_bit) != 0;
+}
+
 bool cpu_has_avx2() {
   // Asked once: the answer does not change while the program runs. The
   // AVX2 routines count the bits of their masks with BMI's instructions
-  // and LZCNT.
+  // and LZCNT, which the compilers' feature test does not name alike.
   static const bool has = __builtin_cpu_supports("avx2") != 0 &&
                           __builtin_cpu_supports("bmi") != 0 &&
                           __builtin_cpu_supports("bmi2") != 0 &&
-                          __builtin_cpu_supports("lzcnt") != 0;
+                          cpu_has_lzcnt();
   return has;
 }
 #endif
