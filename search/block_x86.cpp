@@ -217,6 +217,32 @@ __attribute__((target("avx2,bmi,bmi2,lzcnt"))) __m256i load_half(
   return bytes;
 }
 
+// The lanes of the block at `block` for a classifier of `Probes::count`
+// probes, where probe i reads `offset(i)` bytes on and `fits(i, probed)`
+// sets the lanes it lets through: loud where every probe lets a byte
+// through, or the byte is a CR or a NUL.
+template <typename Probes>
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) Avx2Lanes probe_lanes(
+    const Probes& probes, const std::uint8_t* block) {
+  Avx2Lanes lanes{};
+  const __m256i first = load_half(block, lanes.first_lfs);
+  const __m256i second = load_half(block + 32, lanes.second_lfs);
+  __m256i loud = _mm256_or_si256(cr_or_nul(first), cr_or_nul(second));
+  for (std::size_t half = 0; half < 2; ++half) {
+    __m256i fits = _mm256_set1_epi8(-1);
+    for (std::size_t i = 0; i < Probes::count; ++i) {
+      // One register for the place of each probe, for both halves.
+      const std::uint8_t* probe = block + probes.offset(i);
+      const __m256i probed = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(probe + 32 * half));
+      fits = _mm256_and_si256(fits, probes.fits(i, probed));
+    }
+    loud = _mm256_or_si256(loud, fits);
+  }
+  lanes.loud = loud;
+  return lanes;
+}
+
 // A byte may stop where the entries of its two nibbles share a bit.
 class ClassifyAvx2 {
  public:
@@ -304,31 +330,20 @@ class ClassifyFingerprint {
   // a CR or a NUL.
   __attribute__((target("avx2,bmi,bmi2,lzcnt"))) Avx2Lanes lanes(
       const std::uint8_t* block) const {
-    Avx2Lanes lanes{};
-    const __m256i first = load_half(block, lanes.first_lfs);
-    const __m256i second = load_half(block + 32, lanes.second_lfs);
-    __m256i loud = _mm256_or_si256(cr_or_nul(first), cr_or_nul(second));
-    for (std::size_t half = 0; half < 2; ++half) {
-      __m256i fits = _mm256_set1_epi8(-1);
-      for (std::size_t i = 0; i < count; ++i) {
-        // One register for the place of each probe, for both halves.
-        const std::uint8_t* probe = block + offsets_[i];
-        const __m256i probed = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(probe + 32 * half));
-        fits = _mm256_and_si256(
-            fits, nibble_lookup(probed, tables_[i].low, tables_[i].high));
-      }
-      loud = _mm256_or_si256(loud, fits);
-    }
-    lanes.loud = loud;
-    return lanes;
+    return probe_lanes(*this, block);
+  }
+
+  // For probe_lanes: where probe `i` lets the bytes under it through.
+  static constexpr auto count = static_cast<std::size_t>(probes);
+  std::size_t offset(std::size_t i) const { return offsets_[i]; }
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) __m256i fits(
+      std::size_t i, __m256i probed) const {
+    return nibble_lookup(probed, tables_[i].low, tables_[i].high);
   }
 
   std::size_t reads() const { return reads_; }
 
  private:
-  static constexpr auto count = static_cast<std::size_t>(probes);
-
   // One probe's nibble tables, in registers.
   struct Tables {
     __m256i low;
@@ -383,32 +398,21 @@ class ClassifyCompare {
   // Loud where the bytes under every probe fit, or a byte is a CR or a NUL.
   __attribute__((target("avx2,bmi,bmi2,lzcnt"))) Avx2Lanes lanes(
       const std::uint8_t* block) const {
-    Avx2Lanes lanes{};
-    const __m256i first = load_half(block, lanes.first_lfs);
-    const __m256i second = load_half(block + 32, lanes.second_lfs);
-    __m256i loud = _mm256_or_si256(cr_or_nul(first), cr_or_nul(second));
-    for (std::size_t half = 0; half < 2; ++half) {
-      __m256i fits = _mm256_set1_epi8(-1);
-      for (std::size_t i = 0; i < count; ++i) {
-        // One register for the place of each probe, for both halves.
-        const std::uint8_t* probe = block + offsets_[i];
-        const __m256i probed = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(probe + 32 * half));
-        fits = _mm256_and_si256(
-            fits, _mm256_cmpeq_epi8(_mm256_or_si256(probed, tests_[i].or_mask),
-                                    tests_[i].value));
-      }
-      loud = _mm256_or_si256(loud, fits);
-    }
-    lanes.loud = loud;
-    return lanes;
+    return probe_lanes(*this, block);
+  }
+
+  // For probe_lanes: where probe `i` lets the bytes under it through.
+  static constexpr auto count = static_cast<std::size_t>(probes);
+  std::size_t offset(std::size_t i) const { return offsets_[i]; }
+  __attribute__((target("avx2,bmi,bmi2,lzcnt"))) __m256i fits(
+      std::size_t i, __m256i probed) const {
+    return _mm256_cmpeq_epi8(_mm256_or_si256(probed, tests_[i].or_mask),
+                             tests_[i].value);
   }
 
   std::size_t reads() const { return reads_; }
 
  private:
-  static constexpr auto count = static_cast<std::size_t>(probes);
-
   // One probe's test, in registers.
   struct Test {
     __m256i or_mask;

@@ -149,19 +149,6 @@ int test_position(const SearchSettings& settings, const Tables& tables,
   return no_hit;
 }
 
-bool some_string_matches(const SearchSettings& settings, const Tables& tables,
-                         const std::uint8_t* data, std::size_t length,
-                         std::size_t position, std::uint16_t slots) {
-  for (unsigned bits = slots; bits != 0; bits &= bits - 1) {
-    const int slot = std::countr_zero(bits);
-    if (slot >= tables.active_slots) break;
-    if (matches_in_data(settings, tables, slot, data, length, position)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 int first_matching_slot(const SearchSettings& settings, const Tables& tables,
                         const std::uint8_t* data, std::size_t length,
                         std::size_t position, std::uint16_t slots) {
@@ -173,6 +160,13 @@ int first_matching_slot(const SearchSettings& settings, const Tables& tables,
     }
   }
   return no_hit;
+}
+
+bool some_string_matches(const SearchSettings& settings, const Tables& tables,
+                         const std::uint8_t* data, std::size_t length,
+                         std::size_t position, std::uint16_t slots) {
+  return first_matching_slot(settings, tables, data, length, position, slots) !=
+         no_hit;
 }
 
 std::array<std::uint16_t, 256> slots_by_first_byte(
