@@ -186,40 +186,11 @@ Fingerprint plan_fingerprint(
   return -1;
 }
 
-// Whether none of the strings `slots` matches at `position`.
-[[gnu::always_inline]] inline bool none_matches(const Fingerprint& filter,
-                                                const std::uint8_t* data,
-                                                std::size_t length,
-                                                std::size_t position,
-                                                std::uint16_t slots) {
-  return first_slot_matching(filter, data, length, position, slots) < 0;
-}
-
-// Whether the candidate at `position` of `data` (`length` bytes valid) may
-// be passed over as if it were an ordinary byte: no string to stop for is
-// tried after a word character (option w), none fits the fingerprint, or
-// none matches. Trying it would change nothing. Never under option h.
-[[gnu::always_inline]] inline bool candidate_passes(const Fingerprint& filter,
-                                                    const std::uint8_t* data,
-                                                    std::size_t length,
-                                                    std::size_t position) {
-  if (!filter.active) return false;
-  if (filter.settings->word_only && position > 0 &&
-      filter.tables->word_char[data[position - 1]]) {
-    return true;
-  }
-  const std::uint16_t slots = fingerprint_slots(filter, data, length, position);
-  if (slots == 0) return true;
-  if (!none_matches(filter, data, length, position, slots)) return false;
-  if (filter.wasted_stops != nullptr) ++*filter.wasted_stops;
-  return true;
-}
-
-// What the scan does with the candidate at `position`, as candidate_passes
-// and then the matcher decide it: passed_over when it may be passed over,
-// else the lowest string to stop for that matches there (every string
-// below it that matches is one the filter does not stop for), or
-// not_filtered when the filter is not active.
+// What the scan does with the candidate at `position`: passed_over when
+// it may be passed over (candidate_passes), else the lowest string to stop
+// for that matches there (every string below it that matches is one the
+// filter does not stop for), or not_filtered when the filter is not
+// active.
 inline constexpr int passed_over = -2;
 inline constexpr int not_filtered = -3;
 [[gnu::always_inline]] inline int candidate_stop(const Fingerprint& filter,
@@ -237,6 +208,17 @@ inline constexpr int not_filtered = -3;
   if (slot >= 0) return slot;
   if (filter.wasted_stops != nullptr) ++*filter.wasted_stops;
   return passed_over;
+}
+
+// Whether the candidate at `position` of `data` (`length` bytes valid) may
+// be passed over as if it were an ordinary byte: no string to stop for is
+// tried after a word character (option w), none fits the fingerprint, or
+// none matches. Trying it would change nothing. Never under option h.
+[[gnu::always_inline]] inline bool candidate_passes(const Fingerprint& filter,
+                                                    const std::uint8_t* data,
+                                                    std::size_t length,
+                                                    std::size_t position) {
+  return candidate_stop(filter, data, length, position) == passed_over;
 }
 
 }  // namespace kws
