@@ -12,15 +12,13 @@
 #include "fingerprint.h"
 #include "plan_fitting.h"
 #include "skip_plan.h"
+#include "testing/unit_helpers.h"
 
 namespace kws {
 namespace {
 
 SearchSettings with_options(const std::string& letters) {
-  SearchSettings settings;
-  if (!letters.empty()) {
-    EXPECT_TRUE(read_option("-" + letters, settings));
-  }
+  SearchSettings settings = testing::settings_with(letters);
   limit_span(settings);
   return settings;
 }

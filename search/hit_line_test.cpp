@@ -11,28 +11,11 @@
 #include "fingerprint.h"
 #include "matcher.h"
 #include "scan_state.h"
+#include "testing/unit_helpers.h"
 #include "text_stops.h"
 
 namespace kws {
 namespace {
-
-SearchSettings with_options(const std::string& letters) {
-  SearchSettings settings;
-  if (!letters.empty()) {
-    EXPECT_TRUE(read_option("-" + letters, settings));
-  }
-  return settings;
-}
-
-// Puts `data` into the scan's buffer as a file's first read would.
-void load(ScanState& scan, std::string_view data) {
-  scan.scan_buffer.start([&](std::uint8_t* into, std::size_t size) {
-    const std::size_t count = std::min(size, data.size());
-    std::copy_n(data.begin(), count, into);
-    data.remove_prefix(count);
-    return count;
-  });
-}
 
 // The first CR, LF or (with `with_zero`) zero byte of [from, limit), a byte
 // at a time.
@@ -95,7 +78,7 @@ TEST(HitLine, CopyMakesEveryTabABlankAndKeepsTheOtherBytes) {
       SCOPED_TRACE(std::to_string(length) + " bytes, a tab every " +
                    std::to_string(every));
       ScanState scan;
-      load(scan, "x\n" + line + "\t\tzz");
+      testing::load_first_read(scan, "x\n" + line + "\t\tzz");
       scan.current().start = 2;
       copy_hit_line_to(scan, 2 + length);
       EXPECT_EQ(scan.hit_text(), wanted);
@@ -123,6 +106,12 @@ const StringsCase strings_cases[] = {
       "m3", "n4", "o5", "p6"}},
 };
 
+// The search for the strings of `c` under `settings`.
+CompiledSearch compiled(const StringsCase& c, const SearchSettings& settings) {
+  const std::vector<std::string_view> views(c.terms.begin(), c.terms.end());
+  return compile_search(settings, views);
+}
+
 // The data every byte value is tried at: each value followed by the bytes
 // that complete some string of the cases, at the end of the data too.
 std::string probe_data() {
@@ -145,14 +134,13 @@ TEST(HitLine, StringsByTheirFirstByteFindWhatTestPositionFinds) {
   const std::string data = probe_data();
   for (const StringsCase& c : strings_cases) {
     SCOPED_TRACE(c.name);
-    const SearchSettings settings = with_options(c.options);
-    const std::vector<std::string_view> views(c.terms.begin(), c.terms.end());
-    const CompiledSearch search = compile_search(settings, views);
+    const SearchSettings settings = testing::settings_with(c.options);
+    const CompiledSearch search = compiled(c, settings);
     const Tables& tables = search.tables();
     const std::array<std::uint16_t, 256> slots =
         slots_by_first_byte(settings, tables);
     ScanState scan;
-    load(scan, data);
+    testing::load_first_read(scan, data);
     const auto* bytes = scan.scan_buffer.data();
     for (std::size_t at = 0; at < data.size(); ++at) {
       SCOPED_TRACE("at " + std::to_string(at));
@@ -170,16 +158,15 @@ TEST(HitLine, TheFilterStopsWithTheFirstStringThatMatches) {
   const std::string data = probe_data();
   for (const StringsCase& c : strings_cases) {
     SCOPED_TRACE(c.name);
-    const SearchSettings settings = with_options(c.options);
-    const std::vector<std::string_view> views(c.terms.begin(), c.terms.end());
-    const CompiledSearch search = compile_search(settings, views);
+    const SearchSettings settings = testing::settings_with(c.options);
+    const CompiledSearch search = compiled(c, settings);
     const Tables& tables = search.tables();
     for (const std::uint16_t stop_slots :
          {every_slot, std::uint16_t{0x5555}, std::uint16_t{0x000E}}) {
       SCOPED_TRACE("stop slots " + std::to_string(stop_slots));
       const Fingerprint filter = plan_fingerprint(settings, tables, stop_slots);
       ScanState scan;
-      load(scan, data);
+      testing::load_first_read(scan, data);
       const auto* bytes = scan.scan_buffer.data();
       for (std::size_t at = 0; at < data.size(); ++at) {
         SCOPED_TRACE("at " + std::to_string(at));

@@ -11,30 +11,15 @@
 #include "compiled_search.h"
 #include "testing/fakes.h"
 #include "testing/scan_tester.h"
+#include "testing/unit_helpers.h"
 
 namespace kws {
 namespace {
-
-SearchSettings with_options(const std::string& letters) {
-  SearchSettings settings;
-  EXPECT_TRUE(read_option("-" + letters, settings));
-  return settings;
-}
 
 Tables compile(const SearchSettings& settings,
                const std::vector<std::string>& terms) {
   const std::vector<std::string_view> views(terms.begin(), terms.end());
   return compile_search(settings, views).tables();
-}
-
-// Puts `data` into the scan's buffer as a file's first read would.
-void load(ScanState& scan, std::string_view data) {
-  scan.scan_buffer.start([&](std::uint8_t* into, std::size_t size) {
-    const std::size_t count = std::min(size, data.size());
-    std::copy_n(data.begin(), count, into);
-    data.remove_prefix(count);
-    return count;
-  });
 }
 
 TEST(Matcher, TestPositionAppliesTheComparisonRules) {
@@ -71,19 +56,19 @@ TEST(Matcher, TestPositionAppliesTheComparisonRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SearchSettings settings = with_options(c.options);
+    const SearchSettings settings = testing::settings_with(c.options);
     const Tables tables = compile(settings, c.terms);
     ScanState scan;
-    load(scan, c.data);
+    testing::load_first_read(scan, c.data);
     EXPECT_EQ(test_position(settings, tables, scan, c.position), c.slot);
   }
 }
 
 TEST(Matcher, StrippingKeepsTheClearedBytesInTheData) {
-  const SearchSettings settings = with_options("h");
+  const SearchSettings settings = testing::settings_with("h");
   const Tables tables = compile(settings, {"cab"});
   ScanState scan;
-  load(scan, "\xE3\xE1\xF4\xE5");  // c a t e, bit 7 set
+  testing::load_first_read(scan, "\xE3\xE1\xF4\xE5");  // c a t e, bit 7 set
   EXPECT_EQ(test_position(settings, tables, scan, 0), no_hit);
   // c and a matched, t differed from b: those three lost bit 7, e did not.
   EXPECT_EQ(scan.scan_buffer[0], 'c');
@@ -114,7 +99,7 @@ TEST(Matcher, AllStringsMaskFindsEveryPresentString) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SearchSettings settings = with_options(c.options);
+    const SearchSettings settings = testing::settings_with(c.options);
     const Tables tables = compile(settings, c.terms);
     EXPECT_EQ(all_strings_mask(settings, tables, c.text), c.mask);
   }
@@ -172,7 +157,7 @@ TEST(Matcher, AllStringsMaskAgreesWithThePlainRules) {
   };
   const char* options[] = {"", "c", "h", "w", "hw", "cw", "chw"};
   for (int round = 0; round < 3000; ++round) {
-    const SearchSettings settings = with_options(options[next(7)]);
+    const SearchSettings settings = testing::settings_with(options[next(7)]);
     std::vector<std::string> terms;
     const std::size_t count = 1 + next(4);
     for (std::size_t t = 0; t < count; ++t) terms.push_back(draw(3));
