@@ -173,11 +173,27 @@ class Workload:
     kws: list
     peers: dict
     folder: bool = False  # kws runs with its default threads and with one
-    limit: str = ""  # the file the limit program reads in the same rounds
+    # The limit program's forms run in the same rounds: form -> its arguments.
+    limits: dict = field(default_factory=dict)
     plain: str = ""  # the workload with the same terms in the plain search
     alone: str = ""  # the workload of the rarest term alone
     times: dict = field(default_factory=dict)  # tool -> seconds per round
     peaks: dict = field(default_factory=dict)  # tool -> peak KiB over the rounds
+
+
+# The forms of the limit program (kws_read_limit), each the least that a
+# search of its kind does, timed beside the workloads that name it.
+LIMIT_FORMS = {
+    "limit": "read 128 KiB + memchr, the limit of one core",
+    "limit_map": "memchr over a read-only mapping, each MiB's pages given back,"
+                 " the limit of reading in place",
+    "limit_tree": "list, open, read 128 KiB + memchr and close each file,"
+                  " the limit of one thread",
+}
+
+
+def file_limits(path):
+    return {"limit": [path], "limit_map": ["--map", path]}
 
 
 def folder_load(name, kws, peers, **extra):
@@ -197,7 +213,7 @@ def make_workloads(words, rarest):
     return [
         Workload(f"text: rare word {rare}", [rare, text], peers_fixed([rare], text)),
         Workload(f"text: never-occurring word {never}", [never, text],
-                 peers_fixed([never], text), limit=text),
+                 peers_fixed([never], text), limits=file_limits(text)),
         Workload(f"text: common word {common}", [common, text], peers_fixed([common], text)),
         Workload("text: 3 words OR-ed", ["/".join(alts[:3]), text], peers_fixed(alts[:3], text)),
         Workload("text: 5 words OR-ed", ["/".join(alts), text], peers_fixed(alts, text)),
@@ -214,14 +230,15 @@ def make_workloads(words, rarest):
         Workload("records: one word Dolphins", ["Dolphins", records],
                  peers_fixed(["Dolphins"], records)),
         Workload(f"records: {rarest} alone, the rarest launcher keyword", [rarest, records],
-                 peers_fixed([rarest], records)),
+                 peers_fixed([rarest], records), limits=file_limits(records)),
         Workload("records: plain " + " ".join(launcher), [*launcher, records],
                  peers_fixed([t.lower() for t in launcher], records)),
         Workload(and_launcher, ["-a", *launcher, records],
                  peers_and([t.lower() for t in launcher], records),
                  plain="records: plain " + " ".join(launcher),
                  alone=f"records: {rarest} alone, the rarest launcher keyword"),
-        folder_load(f"dir: rare word {rare}", [rare, files], peers_fixed([rare], folder, True)),
+        folder_load(f"dir: rare word {rare}", [rare, files], peers_fixed([rare], folder, True),
+                    limits={"limit_tree": ["--tree", folder]}),
         folder_load("dir: 3 words OR-ed", ["/".join(alts[:3]), files],
                     peers_fixed(alts[:3], folder, True)),
         folder_load(f"dir: plain {a} {b}", [a, b, files], peers_fixed([a, b], folder, True)),
@@ -236,7 +253,7 @@ def make_workloads(words, rarest):
         folder_load(f"dir/**: wildcard {wild}", [wild, tree_of_dir],
                     peers_regex(wild, folder, True)),
         folder_load(f"tree/**: rare word {rare}, small files", [rare, tree],
-                    peers_fixed([rare], "tree", True)),
+                    peers_fixed([rare], "tree", True), limits={"limit_tree": ["--tree", "tree"]}),
     ]
 
 
@@ -313,7 +330,7 @@ def present_tools(limit):
         else:
             log(f"peers: {peer} not found, left out ({INSTALL_HINT})")
     if limit:
-        found.append("limit")
+        found += list(LIMIT_FORMS)
     return found
 
 
@@ -324,8 +341,9 @@ def command_for(paths, load, tool):
         return Command([paths["kws"], *load.kws])
     if tool == "kws1":
         return Command([paths["kws"], *load.kws], {"KWS_THREADS": "1"}) if load.folder else None
-    if tool == "limit":
-        return Command([paths["limit"], load.limit]) if load.limit else None
+    if tool in LIMIT_FORMS:
+        arguments = load.limits.get(tool)
+        return Command([paths["limit"], *arguments]) if arguments else None
     argv = load.peers.get(tool)
     return None if argv is None else Command(argv)
 
@@ -349,8 +367,8 @@ def warm_up(run, paths, loads, tools):
                 log(f"warm-up: {tool} exited with {result.exit_code} on {w.name}: left out")
                 if tool in TOOL_PROGRAM:
                     w.peers[tool] = None
-                elif tool == "limit":
-                    w.limit = ""
+                elif tool in LIMIT_FORMS:
+                    w.limits.pop(tool, None)
                 else:
                     ok = False
         if "kws1" in digests and digests["kws"] != digests["kws1"]:
@@ -384,13 +402,14 @@ def timed_rounds(run, paths, loads, tools, rounds):
 class Row:
     name: str
     times: dict  # column: kws and each peer -> seconds per round
-    peak: object  # of kws, KiB, or None
+    peak: object  # of kws, KiB, or None (a limit row)
     plain: list  # kws in the plain search of the same terms, seconds per round
+    limit_peak: object = None  # of the limit program in a limit row, KiB
 
 
 def one_thread_rows(loads):
-    """Every workload on one thread (kws with KWS_THREADS=1 on folders), and
-    after the workload that never finds anything the limit of one core."""
+    """Every workload on one thread (kws with KWS_THREADS=1 on folders), each
+    followed by the limits timed beside it."""
     by_name = {w.name: w for w in loads}
     rows = []
     for w in loads:
@@ -399,9 +418,13 @@ def one_thread_rows(loads):
         times = {"kws": w.times.get(k, []), "grep": w.times.get("grep", []),
                  "rg": w.times.get("rg1", []), "ugrep": w.times.get("ugrep1", [])}
         rows.append(Row(w.name, times, w.peaks.get(k, 0), plain))
-        if w.times.get("limit"):
-            rows.append(Row(f"{w.limit}: read 128 KiB + memchr, the limit of one core",
-                            {"kws": w.times["limit"]}, None, []))
+        # The limit's own rows: its times in the kws column, beside the
+        # peers' times in the workload, so that the ratios show how far
+        # from each peer the least such a search does lies.
+        for form, label in LIMIT_FORMS.items():
+            if w.limits.get(form) and w.times.get(form):
+                rows.append(Row(f"{w.limits[form][-1]}: {label}", {**times, "kws": w.times[form]},
+                                None, [], w.peaks.get(form)))
     return rows
 
 
@@ -447,7 +470,8 @@ def print_table(rows, peers):
         cells = [row.name, show_time(mine)]
         cells += [show_time(row.times.get(p, [])) for p in peers]
         cells += [show_ratio(mine, row.times.get(p, [])) for p in peers]
-        cells += [show_ratio(mine, row.plain), "—" if row.peak is None else str(row.peak)]
+        peak = row.peak if row.peak is not None else row.limit_peak
+        cells += [show_ratio(mine, row.plain), "—" if peak is None else str(peak)]
         print("| " + " | ".join(cells) + " |")
 
 
@@ -474,7 +498,7 @@ def show_rate(size, times):
     return f"{size / statistics.median(times) / 1e9:.1f} GB/s" if times else "—"
 
 
-def print_goals(loads, one, every, text_bytes, differ, cpus):
+def print_goals(loads, one, every, scratch, differ, cpus):
     by_name = {w.name: w for w in loads}
     runs = [r for r in one if r.peak is not None]
     folders = [r for r in runs if by_name[r.name].folder]
@@ -486,14 +510,16 @@ def print_goals(loads, one, every, text_bytes, differ, cpus):
             alone = by_name[w.alone]
             print(f"- {w.name} against rg -j1 on {alone.kws[0]} alone (at most 1.0×):"
                   f" {show_ratio(w.times.get('kws', []), alone.times.get('rg1', []))}")
-        if w.limit and w.times.get("limit"):
+        if w.limits.get("limit") and w.times.get("limit") and w.name.startswith("text:"):
             limit = w.times["limit"]
+            size = (scratch / w.limits["limit"][-1]).stat().st_size
             print(f"- {w.name}, share of the rate of read + memchr"
-                  f" ({show_rate(text_bytes, limit)}; at least 50 %):"
+                  f" ({show_rate(size, limit)}; at least 50 %):"
                   f" kws {show_share(limit, w.times.get('kws', []))}"
-                  f" ({show_rate(text_bytes, w.times.get('kws', []))}),"
+                  f" ({show_rate(size, w.times.get('kws', []))}),"
                   f" rg -j1 {show_share(limit, w.times.get('rg1', []))}"
-                  f" ({show_rate(text_bytes, w.times.get('rg1', []))})")
+                  f" ({show_rate(size, w.times.get('rg1', []))})")
+    print_limits(loads)
     against_plain = [f"{r.name} {show_ratio(r.times['kws'], r.plain)}" for r in runs if r.plain]
     if against_plain:
         print(f"- -a, windows and -d against the plain search of the same strings (at most 1.3×):"
@@ -514,6 +540,28 @@ def print_goals(loads, one, every, text_bytes, differ, cpus):
     print(f"- peak memory of kws on folders (at most 4 MiB plus 4 MiB a worker):"
           f" {max((r.peak for r in every), default=0)} KiB with its default threads"
           f" ({cpus} CPUs here), {max((r.peak for r in folders), default=0)} KiB with one")
+
+
+def print_limits(loads):
+    """What the limit program's forms say of the goals: how far from the
+    peers the least such a search does already lies."""
+    for w in loads:
+        if not any(w.times.get(form) for form in LIMIT_FORMS):
+            continue
+        parts = []
+        if w.times.get("limit"):
+            parts.append(f"rg -j1 takes {show_ratio(w.times.get('rg1', []), w.times['limit'])}"
+                         " of read + memchr")
+        rg, grep = w.times.get("rg1", []), w.times.get("grep", [])
+        if w.times.get("limit_map"):
+            mapped = w.times["limit_map"]
+            parts.append(f"memchr over the mapping takes {show_ratio(mapped, rg)} of rg -j1,"
+                         f" at a peak of {w.peaks.get('limit_map', 0)} KiB")
+        if w.times.get("limit_tree"):
+            walk = w.times["limit_tree"]
+            parts.append(f"the bare walk takes {show_ratio(walk, grep)} of grep -r"
+                         f" and {show_ratio(walk, rg)} of rg -j1")
+        print(f"- the limit beside {w.name}: {'; '.join(parts)}")
 
 
 def print_commands(paths, loads, tools):
@@ -625,8 +673,8 @@ def main():
     print()
     peers = [p for p in PEERS if p in tools]
     one, every = one_thread_rows(loads), all_thread_rows(loads)
-    print("One thread: rg -j1, ugrep -J1, kws with KWS_THREADS=1 on folders (the limit row"
-          " is kws_read_limit):")
+    print("One thread: rg -j1, ugrep -J1, kws with KWS_THREADS=1 on folders (in the limit"
+          " rows, kws_read_limit in place of kws, and its peak):")
     print()
     print_table(one, peers)
     if every:
@@ -635,7 +683,7 @@ def main():
         print()
         print_table(every, peers)
     print()
-    print_goals(loads, one, every, (scratch / "text.txt").stat().st_size, differ, cpus)
+    print_goals(loads, one, every, scratch, differ, cpus)
     print()
     print_commands(paths, loads, tools)
     if bad:
