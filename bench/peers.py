@@ -592,8 +592,9 @@ def parse_args():
     p.add_argument("--limit", default="",
                    help="the kws_read_limit helper (default: beside kws, else in this tree's"
                         " release build)")
-    p.add_argument("--scratch", default=os.path.join(os.environ.get("TMPDIR", "/tmp"), "kws-peers"),
-                   help="folder for the corpora, kept between runs")
+    p.add_argument("--scratch", default="",
+                   help="folder for the corpora, kept between runs (default: kws-peers in"
+                        " $TMPDIR or /tmp, kws-peers-quick with --quick)")
     p.add_argument("--text-mb", type=int, default=1024, help="size of the text corpus, MiB")
     p.add_argument("--records-mb", type=int, default=200, help="size of the records file, MiB")
     p.add_argument("--dir-files", type=int, default=3400, help="files in the folder corpus")
@@ -615,6 +616,11 @@ def parse_args():
     if args.quick:
         args.text_mb, args.records_mb, args.dir_files, args.tree_files = 32, 8, 400, 2000
         args.source_mb, args.check_mb, args.rounds = 16, 2, 3
+    if not args.scratch:
+        # The small corpora have a folder of their own, so that a test of the
+        # harness does not make the next full run write 1.3 GB again.
+        args.scratch = os.path.join(os.environ.get("TMPDIR", "/tmp"),
+                                    "kws-peers-quick" if args.quick else "kws-peers")
     return args
 
 
